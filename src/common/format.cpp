@@ -1,0 +1,76 @@
+#include "common/format.h"
+
+#include <cstdio>
+
+namespace veldar {
+
+void FormatArg::AppendTo(std::string& out) const {
+    if (isText_) {
+        out.append(text_);
+    } else {
+        out.append(std::to_string(number_));
+    }
+}
+
+std::string FormatList(std::string_view pattern, std::initializer_list<FormatArg> args) {
+    std::string out;
+    out.reserve(pattern.size() + 32);
+    auto next = args.begin();
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        char c = pattern[i];
+        if (c != '%' || i + 1 >= pattern.size()) {
+            out.push_back(c);
+            continue;
+        }
+        char spec = pattern[i + 1];
+        if (spec == '%') {
+            out.push_back('%');
+            ++i;
+        } else if (spec == 's' || spec == 'd') {
+            if (next != args.end()) (next++)->AppendTo(out);
+            ++i;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+void AppendNumber(std::string& out, int value, int width) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
+    out.append(buffer);
+}
+
+bool StartsWith(std::string_view s, size_t at, std::string_view token) { return s.substr(at, token.size()) == token; }
+
+}  // namespace
+
+std::string FormatDateTime(std::string_view pattern, const os::DateTime& t) {
+    std::string out;
+    bool afterHour = false;
+    for (size_t i = 0; i < pattern.size();) {
+        if (StartsWith(pattern, i, "yyyy")) {
+            AppendNumber(out, t.year, 4), i += 4, afterHour = false;
+        } else if (StartsWith(pattern, i, "zzz")) {
+            AppendNumber(out, t.millisecond, 3), i += 3, afterHour = false;
+        } else if (StartsWith(pattern, i, "mm")) {
+            AppendNumber(out, afterHour ? t.minute : t.month, 2), i += 2, afterHour = false;
+        } else if (StartsWith(pattern, i, "nn")) {
+            AppendNumber(out, t.minute, 2), i += 2, afterHour = false;
+        } else if (StartsWith(pattern, i, "dd")) {
+            AppendNumber(out, t.day, 2), i += 2, afterHour = false;
+        } else if (StartsWith(pattern, i, "hh")) {
+            AppendNumber(out, t.hour, 2), i += 2, afterHour = true;
+        } else if (StartsWith(pattern, i, "ss")) {
+            AppendNumber(out, t.second, 2), i += 2, afterHour = false;
+        } else {
+            out.push_back(pattern[i++]);
+        }
+    }
+    return out;
+}
+
+}  // namespace veldar

@@ -1,0 +1,24 @@
+#include "common/format.h"
+
+#include <gtest/gtest.h>
+
+namespace veldar {
+namespace {
+
+TEST(Format, FillsPlaceholdersInOrder) {
+    EXPECT_EQ(Format("[p%d t%d] %s", 3, 1, "err"), "[p3 t1] err");
+    EXPECT_EQ(Format("%d%%", std::int64_t{9000000000}), "9000000000%");
+    EXPECT_EQ(Format("a %s b %s", "x"), "a x b ");
+    EXPECT_EQ(Format("50%"), "50%");
+}
+
+TEST(Format, DateTimePatterns) {
+    os::DateTime t{2012, 6, 28, 14, 5, 9, 123};
+    EXPECT_EQ(FormatDateTime("[yyyy-mm-dd hh:mm:ss] ", t), "[2012-06-28 14:05:09] ");
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", t), "2012-06-28 14:05:09");
+    EXPECT_EQ(FormatDateTime("yyyymmddhhnnsszzz", t), "20120628140509123");
+    EXPECT_EQ(FormatDateTime("hhmmsszzz", t), "140509123");
+}
+
+}  // namespace
+}  // namespace veldar
