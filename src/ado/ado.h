@@ -1,0 +1,148 @@
+// The module's database objects, in the shape the module is written against
+// (connection, query, stored procedure), over ODBC. Every failure raises
+// AdoError. Values from outside the module are always bound as '?' parameters.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "os/clock.h"
+
+namespace veldar::ado {
+
+// what() reads "[SQLSTATE] driver message" (several diagnostics joined by "; "),
+// so that the lost-connection classifier sees both.
+class AdoError : public std::runtime_error {
+public:
+    AdoError(std::string sqlState, const std::string& message);
+    const std::string& SqlState() const { return sqlState_; }
+
+private:
+    std::string sqlState_;
+};
+
+enum class DataType { String, Integer, DateTime };
+enum class Direction { Input, Output };
+
+// A value bound to a '?' of a statement; a null string binds SQL NULL.
+struct BoundValue {
+    DataType type = DataType::String;
+    std::optional<std::string> text;  // String and DateTime ("yyyy-mm-dd hh:mm:ss")
+    std::int64_t integer = 0;         // Integer
+
+    static BoundValue Text(std::string value) { return {DataType::String, std::move(value), 0}; }
+    static BoundValue Int(std::int64_t value) { return {DataType::Integer, std::nullopt, value}; }
+    static BoundValue Null() { return {DataType::String, std::nullopt, 0}; }
+};
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Wraps a connection handle opened elsewhere (the host's); never closes it.
+    static std::unique_ptr<Connection> Borrow(void* odbcConnectionHandle, std::string connectionString);
+
+    // ADO-style text ("Provider=...;Data Source=...").
+    void SetConnectionString(std::string connectionString);
+    const std::string& ConnectionString() const;
+    void Open();   // opens when closed; never prompts, never waits on a login for long
+    void Close();  // closes when open
+    bool Connected() const;
+    void* Handle() const;  // SQLHDBC, null when closed
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    friend class Query;
+};
+
+class Field {
+public:
+    bool IsNull() const { return !value_.has_value(); }
+    std::string AsString() const { return value_.value_or(std::string()); }
+    std::int32_t AsInteger() const;  // raises AdoError when the text is not an integer
+    std::int64_t AsInt64() const;
+    os::DateTime AsDateTime() const;  // raises when null or unreadable
+
+private:
+    friend class Query;
+    std::optional<std::string> value_;
+};
+
+// A statement with optional '?' parameters; Open for a result set, ExecSQL for
+// anything else. Rows are fetched one at a time.
+class Query {
+public:
+    explicit Query(Connection& connection);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    void SetSql(std::string sql);  // closes an open result set
+    const std::string& Sql() const;
+    void ClearParams();
+    void AddParam(BoundValue value);
+    void AddParam(std::string text) { AddParam(BoundValue::Text(std::move(text))); }
+
+    void Open();              // runs and positions on the first row
+    std::int64_t ExecSQL();   // runs; rows affected
+    void Close();
+    bool Active() const;
+    bool Eof() const;
+    bool IsEmpty() const;     // the open result set had no row
+    void Next();
+    Field FieldByName(const std::string& name) const;  // case-insensitive; raises when missing
+    Field FieldByIndex(int index) const;               // 0-based
+
+    // The statement with its bound values, for the log file.
+    std::string Describe() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// A stored procedure called through "{call name(?, ...)}", parameters bound in
+// the order created.
+class StoredProc {
+public:
+    explicit StoredProc(Connection& connection, std::string procName = {});
+    ~StoredProc();
+    StoredProc(const StoredProc&) = delete;
+    StoredProc& operator=(const StoredProc&) = delete;
+
+    void SetProcName(std::string name);
+    const std::string& ProcName() const;
+    void ClearParameters();
+    // A declared size never cuts a longer value.
+    void CreateParameter(const std::string& name, DataType type, Direction direction, int size, BoundValue value);
+
+    void ExecProc();  // output parameters are readable afterwards
+    void Open();      // the procedure's result set
+    void Close();
+    bool Active() const;
+    bool Eof() const;
+    bool IsEmpty() const;
+    void Next();
+    Field FieldByName(const std::string& name) const;
+    Field ParamByName(const std::string& name) const;  // value after the call
+
+    std::string Describe() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// ADO-style connection text to an ODBC connection string (Provider dropped,
+// keys mapped or passed through, as the database layer's rules say).
+std::string ToOdbcConnectionString(const std::string& adoConnectionString);
+
+}  // namespace veldar::ado
