@@ -17,11 +17,12 @@ namespace veldar::ado {
 // what() reads "[SQLSTATE] driver message" (several diagnostics joined by "; "),
 // so that the lost-connection classifier sees both.
 class AdoError : public std::runtime_error {
-public:
+  public:
+    // what() becomes "[sqlState] message".
     AdoError(std::string sqlState, const std::string& message);
     const std::string& SqlState() const { return sqlState_; }
 
-private:
+  private:
     std::string sqlState_;
 };
 
@@ -37,16 +38,23 @@ struct BoundValue {
     static BoundValue Text(std::string value) { return {DataType::String, std::move(value), 0}; }
     static BoundValue Int(std::int64_t value) { return {DataType::Integer, std::nullopt, value}; }
     static BoundValue Null() { return {DataType::String, std::nullopt, 0}; }
+    static BoundValue Date(std::string value) { return {DataType::DateTime, std::move(value), 0}; }
 };
 
+namespace detail {
+struct Core;
+struct Cursor;
+}  // namespace detail
+
 class Connection {
-public:
+  public:
     Connection();
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     // Wraps a connection handle opened elsewhere (the host's); never closes it.
+    // Open and Close leave a borrowed handle alone.
     static std::unique_ptr<Connection> Borrow(void* odbcConnectionHandle, std::string connectionString);
 
     // ADO-style text ("Provider=...;Data Source=...").
@@ -57,29 +65,31 @@ public:
     bool Connected() const;
     void* Handle() const;  // SQLHDBC, null when closed
 
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+  private:
+    std::shared_ptr<detail::Core> core_;
     friend class Query;
+    friend class StoredProc;
 };
 
 class Field {
-public:
+  public:
     bool IsNull() const { return !value_.has_value(); }
     std::string AsString() const { return value_.value_or(std::string()); }
     std::int32_t AsInteger() const;  // raises AdoError when the text is not an integer
     std::int64_t AsInt64() const;
     os::DateTime AsDateTime() const;  // raises when null or unreadable
 
-private:
-    friend class Query;
+    Field() = default;
+    explicit Field(std::optional<std::string> value) : value_(std::move(value)) {}
+
+  private:
     std::optional<std::string> value_;
 };
 
 // A statement with optional '?' parameters; Open for a result set, ExecSQL for
 // anything else. Rows are fetched one at a time.
 class Query {
-public:
+  public:
     explicit Query(Connection& connection);
     ~Query();
     Query(const Query&) = delete;
@@ -91,12 +101,12 @@ public:
     void AddParam(BoundValue value);
     void AddParam(std::string text) { AddParam(BoundValue::Text(std::move(text))); }
 
-    void Open();              // runs and positions on the first row
-    std::int64_t ExecSQL();   // runs; rows affected
+    void Open();             // runs and positions on the first row
+    std::int64_t ExecSQL();  // runs; rows affected
     void Close();
     bool Active() const;
     bool Eof() const;
-    bool IsEmpty() const;     // the open result set had no row
+    bool IsEmpty() const;  // the open result set had no row
     void Next();
     Field FieldByName(const std::string& name) const;  // case-insensitive; raises when missing
     Field FieldByIndex(int index) const;               // 0-based
@@ -104,7 +114,7 @@ public:
     // The statement with its bound values, for the log file.
     std::string Describe() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
@@ -112,7 +122,7 @@ private:
 // A stored procedure called through "{call name(?, ...)}", parameters bound in
 // the order created.
 class StoredProc {
-public:
+  public:
     explicit StoredProc(Connection& connection, std::string procName = {});
     ~StoredProc();
     StoredProc(const StoredProc&) = delete;
@@ -122,27 +132,37 @@ public:
     const std::string& ProcName() const;
     void ClearParameters();
     // A declared size never cuts a longer value.
-    void CreateParameter(const std::string& name, DataType type, Direction direction, int size, BoundValue value);
+    void CreateParameter(const std::string& name, DataType type, Direction direction, int size,
+                         BoundValue value);
 
-    void ExecProc();  // output parameters are readable afterwards
-    void Open();      // the procedure's result set
+    // Output parameters are readable afterwards. A driver that does not hand
+    // them back through the bound buffers is read from a result set of the
+    // procedure whose columns carry the output parameters' names.
+    void ExecProc();
+    void Open();  // the procedure's result set
     void Close();
     bool Active() const;
     bool Eof() const;
     bool IsEmpty() const;
     void Next();
     Field FieldByName(const std::string& name) const;
+    Field FieldByIndex(int index) const;
     Field ParamByName(const std::string& name) const;  // value after the call
 
     std::string Describe() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
 // ADO-style connection text to an ODBC connection string (Provider dropped,
 // keys mapped or passed through, as the database layer's rules say).
+// Without Driver or DSN the provider family picks the driver: Oracle
+// (VELDAR_ODBC_DRIVER_ORACLE, default "Oracle"), SQL Server
+// (VELDAR_ODBC_DRIVER_SQLSERVER, default "ODBC Driver 18 for SQL Server"), DB2
+// (VELDAR_ODBC_DRIVER_DB2, default "IBM DB2 ODBC DRIVER"), others
+// (VELDAR_ODBC_DRIVER_OTHER, no default).
 std::string ToOdbcConnectionString(const std::string& adoConnectionString);
 
 }  // namespace veldar::ado

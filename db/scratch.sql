@@ -1,0 +1,26 @@
+-- A database of the stand for the database layer's own tests.
+SET sql_mode = ORACLE;
+
+CREATE TABLE t_text (
+  id      INT NOT NULL PRIMARY KEY,
+  c_text  VARCHAR(4000),
+  l_num   BIGINT,
+  d_when  DATETIME
+) DEFAULT CHARSET gbk;
+
+DELIMITER //
+-- output values of several types, and NULL when asked
+CREATE OR REPLACE PROCEDURE p_outputs(p_in IN VARCHAR, p_text OUT VARCHAR, p_num OUT INT, p_null OUT VARCHAR) AS
+BEGIN
+  p_text := CONCAT('<', p_in, '>');
+  p_num := LENGTHB(p_in);
+  p_null := NULL;
+END;
+//
+-- a result set of the rows whose id is at least p_from
+CREATE OR REPLACE PROCEDURE p_rows(p_from IN INT) AS
+BEGIN
+  SELECT id, c_text FROM t_text WHERE id >= p_from ORDER BY id;
+END;
+//
+DELIMITER ;
