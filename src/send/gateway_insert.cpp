@@ -1,1 +1,71 @@
-// implemented by its unit
+#include "send/gateway_insert.h"
+
+namespace veldar {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    // No byte of a double-byte character is a control byte or a space.
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+std::string SqlValue(std::string_view value, std::string_view kind, int gatewayKind,
+                     std::vector<std::string>& values) {
+    if (value.empty()) return "null";
+    if (kind == "date") {
+        if (value == "sysdate") {
+            if (gatewayKind == kGatewaySqlServer) return "getdate()";
+            if (gatewayKind == kGatewayOdbc) return "now()";
+            return "sysdate";
+        }
+        values.emplace_back(value);
+        if (gatewayKind == kGatewayOracle) return "to_date(?, 'yyyy-mm-dd hh24:mi:ss')";
+        return "?";
+    }
+    values.emplace_back(value);
+    return "?";
+}
+
+GatewayInsert BuildInsert(int gatewayKind, bool hasParam2, std::string_view phone, std::string_view msg,
+                          std::string_view sendId, std::string_view sendSerial, std::string_view beginTime,
+                          std::string_view endTime, std::string_view xtbs) {
+    GatewayInsert insert;
+    std::vector<std::string>& v = insert.values;
+    std::string list = SqlValue(Trim(phone), "string", gatewayKind, v);
+    list += ", " + SqlValue(msg, "string", gatewayKind, v);
+    list += ", " + SqlValue(Trim(sendId), "string", gatewayKind, v);
+    list += ", " + SqlValue(sendSerial, "string", gatewayKind, v);
+    list += ", " + SqlValue("sysdate", "date", gatewayKind, v);
+    list += ", " + SqlValue(beginTime, "date", gatewayKind, v);
+    list += ", " + SqlValue(endTime, "date", gatewayKind, v);
+    if (hasParam2) {
+        list += ", " + SqlValue(Trim(xtbs), "string", gatewayKind, v);
+        insert.sql =
+            "insert into tb_queue \r\n(phone, msg, userid, sid, inserttime, fix_begintime, "
+            "fix_endtime,Param2) "
+            "\r\nvalues \r\n(" +
+            list + ")";
+    } else {
+        insert.sql =
+            "insert into tb_queue \r\n(phone, msg, userid, sid, inserttime, fix_begintime, fix_endtime) "
+            "\r\nvalues \r\n(" +
+            list + ")";
+    }
+    return insert;
+}
+
+std::string GatewayInsert::Describe() const {
+    std::string d = sql;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        d += i ? ", '" : " ['";
+        d += values[i];
+        d += "'";
+    }
+    if (!values.empty()) d += "]";
+    return d;
+}
+
+}  // namespace veldar

@@ -1,0 +1,41 @@
+// The tb_queue row of one message part, in the dialect of the gateway
+// database. Outside values are bound to '?' markers in order; only the
+// database's own words (its current time, null) stand in the text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veldar {
+
+// Gateway kinds as read from the provider of a connection string.
+enum : int {
+    kGatewayOracle = 0,
+    kGatewaySqlServer = 1,
+    kGatewayOdbc = 2,
+    kGatewayDb2 = 3,
+    kGatewayOther = 4
+};
+
+struct GatewayInsert {
+    std::string sql;
+    std::vector<std::string> values;  // one for each '?', in order
+
+    // The statement and its values, for the log file.
+    std::string Describe() const;
+};
+
+// The SQL for one value of kind "int", "string" or "date": "null" when the
+// value is empty, the current-time word of the dialect for the date
+// "sysdate", otherwise a marker whose value is appended to `values`.
+std::string SqlValue(std::string_view value, std::string_view kind, int gatewayKind,
+                     std::vector<std::string>& values);
+
+// `beginTime` and `endTime` are "yyyy-mm-dd hh:mm:ss" or the word "sysdate".
+// Phone, send id and XTBS are trimmed here; the message text goes as it is.
+GatewayInsert BuildInsert(int gatewayKind, bool hasParam2, std::string_view phone, std::string_view msg,
+                          std::string_view sendId, std::string_view sendSerial, std::string_view beginTime,
+                          std::string_view endTime, std::string_view xtbs);
+
+}  // namespace veldar
