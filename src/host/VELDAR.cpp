@@ -1,0 +1,154 @@
+// The twenty exports. Each one catches whatever its work raises and answers its
+// neutral result: nothing may cross into the host.
+#include <cstring>
+#include <string>
+
+#include "common/log_writer.h"
+#include "host/module_state.h"
+#include "host/version_check.h"
+#include "vcl/application.h"
+#include "veldar/exports.h"
+
+namespace veldar::host {
+namespace {
+
+constexpr const char* kVersionAnswer = "1.0.3.2;20120628";
+
+template <class R, class F>
+R Guarded(R neutral, F&& work) noexcept {
+    try {
+        return work();
+    } catch (...) {
+        return neutral;
+    }
+}
+
+template <class F>
+void Guarded(F&& work) noexcept {
+    try {
+        work();
+    } catch (...) {
+    }
+}
+
+// The first host record seen gives the module its default log writer, so that
+// the reports without a writer of their own (failed log opening, failed number
+// check) reach the host's log.
+void Adopt(const THostContext* ctx) {
+    if (ctx) SetDefaultLogOnce(ctx->Log);
+}
+
+template <class Flag>
+TByteBool AnyPipe(Flag flag) {
+    return Guarded<TByteBool>(0, [&]() -> TByteBool {
+        TVELDAR& pipes = Pipes();
+        for (int i = 0; i < pipes.Count(); ++i)
+            if (flag(pipes.Items(i))) return 1;
+        return 0;
+    });
+}
+
+std::string WithoutSeparators(const std::string& name) {
+    // ',' and ';' are below every trail byte of code page 936: removing them
+    // never splits a character.
+    std::string out;
+    for (char c : name)
+        if (c != ',') out.push_back(c);
+    std::string clean;
+    for (char c : out)
+        if (c != ';') clean.push_back(c);
+    return clean;
+}
+
+std::string PipeList() {
+    std::string list;
+    TVELDAR& pipes = Pipes();
+    for (int i = 0; i < pipes.Count(); ++i) {
+        const TVELDARItem& pipe = pipes.Items(i);
+        if (!list.empty()) list += ';';
+        list += std::to_string(pipe.PipeNo) + ',' + WithoutSeparators(pipe.PipeName);
+    }
+    return list;
+}
+
+}  // namespace
+}  // namespace veldar::host
+
+using veldar::host::Adopt;
+using veldar::host::Guarded;
+
+extern "C" {
+
+// The send and receive sides answer their neutral results until they are built.
+
+void StartVELDARSendThread(THostContext* ctx) {
+    Guarded([&] { Adopt(ctx); });
+}
+TByteBool VELDARSendThreadIsStarting(void) {
+    return 0;
+}
+void FreeVELDARSendThreadStartingThread(void) {}
+TByteBool VELDARSendThreadIsRun(void) {
+    return 0;
+}
+int32_t GetVELDARSendCount(void) {
+    return 0;
+}
+void StopVELDARSendThread(void) {}
+void FreeVELDARSendThread(void) {}
+
+void StartVELDARReceiveThread(THostContext* ctx) {
+    Guarded([&] { Adopt(ctx); });
+}
+TByteBool VELDARReceiveThreadIsRun(void) {
+    return 0;
+}
+int32_t GetVELDARUpCount(void) {
+    return 0;
+}
+int32_t GetVELDARFailCount(void) {
+    return 0;
+}
+void EndVELDARReceiveThread(void) {}
+void FreeVELDARReceiveThread(void) {}
+
+TByteBool VELDARUseSend(void) {
+    return veldar::host::AnyPipe([](const veldar::TVELDARItem& p) { return p.UseSend; });
+}
+TByteBool VELDARUseReceive(void) {
+    return veldar::host::AnyPipe([](const veldar::TVELDARItem& p) { return p.UseReceive; });
+}
+TByteBool VELDARProcessFail(void) {
+    return veldar::host::AnyPipe([](const veldar::TVELDARItem& p) { return p.ProcessFail; });
+}
+
+void GetVELDARPipe(char* buffer) {
+    if (!buffer) return;
+    Guarded([&] {
+        // built whole before the copy: on an error the buffer stays untouched
+        std::string list = veldar::host::PipeList();
+        std::memcpy(buffer, list.c_str(), list.size() + 1);
+    });
+}
+
+TByteBool CheckVELDARVersion(int32_t window, THostContext* ctx) {
+    return Guarded<TByteBool>(0, [&]() -> TByteBool {
+        Adopt(ctx);
+        veldar::vcl::SetOwnerWindow(window);
+        return veldar::host::CheckPackageVersions(window, ctx) ? 1 : 0;
+    });
+}
+
+void GetVELDARVersion(char* buffer) {
+    if (!buffer) return;
+    std::memcpy(buffer, veldar::host::kVersionAnswer, std::strlen(veldar::host::kVersionAnswer) + 1);
+}
+
+void VELDARSet(int32_t window, THostContext* ctx) {
+    Guarded([&] {
+        Adopt(ctx);
+        veldar::vcl::SetOwnerWindow(window);
+    });
+}
+
+}  // extern "C"

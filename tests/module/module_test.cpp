@@ -1,0 +1,259 @@
+// Drives the built libVELDAR.so the way a host does: dlopen, dlsym and the
+// records of the C header, never the module's internals.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "veldar/exports.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// UTF-8 "主通道", "备用", "通道" in code page 936, as QORN.ini holds them.
+const std::string kMain = "\xD6\xF7\xCD\xA8\xB5\xC0";
+const std::string kSpare = "\xB1\xB8\xD3\xC3";
+const std::string kChannel = "\xCD\xA8\xB5\xC0";
+
+struct Exports {
+    decltype(&StartVELDARSendThread) StartSend;
+    decltype(&VELDARSendThreadIsStarting) SendIsStarting;
+    decltype(&FreeVELDARSendThreadStartingThread) FreeStarting;
+    decltype(&VELDARSendThreadIsRun) SendIsRun;
+    decltype(&GetVELDARSendCount) SendCount;
+    decltype(&StopVELDARSendThread) StopSend;
+    decltype(&FreeVELDARSendThread) FreeSend;
+    decltype(&StartVELDARReceiveThread) StartReceive;
+    decltype(&VELDARReceiveThreadIsRun) ReceiveIsRun;
+    decltype(&GetVELDARUpCount) UpCount;
+    decltype(&GetVELDARFailCount) FailCount;
+    decltype(&EndVELDARReceiveThread) EndReceive;
+    decltype(&FreeVELDARReceiveThread) FreeReceive;
+    decltype(&VELDARUseSend) UseSend;
+    decltype(&VELDARUseReceive) UseReceive;
+    decltype(&VELDARProcessFail) ProcessFail;
+    decltype(&GetVELDARPipe) GetPipe;
+    decltype(&CheckVELDARVersion) CheckVersion;
+    decltype(&GetVELDARVersion) GetVersion;
+    decltype(&VELDARSet) Set;
+};
+
+// One loaded instance of the module with its own QORN.ini. The library is
+// copied into the instance's folder first: a distinct file is a distinct
+// instance, so every test sees the module freshly loaded.
+class LoadedModule {
+  public:
+    explicit LoadedModule(const std::string* ini) {
+        char pattern[] = "/tmp/veldar_module_XXXXXX";
+        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
+        dir_ = pattern;
+        if (ini) std::ofstream(dir_ / "QORN.ini", std::ios::binary) << *ini;
+        fs::copy_file(VELDAR_MODULE_PATH, dir_ / "libVELDAR.so");
+        setenv("VELDAR_CONFIG_DIR", dir_.c_str(), 1);
+        handle_ = dlopen((dir_ / "libVELDAR.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle_) throw std::runtime_error(dlerror());
+        e.StartSend = Resolve<decltype(e.StartSend)>("StartVELDARSendThread");
+        e.SendIsStarting = Resolve<decltype(e.SendIsStarting)>("VELDARSendThreadIsStarting");
+        e.FreeStarting = Resolve<decltype(e.FreeStarting)>("FreeVELDARSendThreadStartingThread");
+        e.SendIsRun = Resolve<decltype(e.SendIsRun)>("VELDARSendThreadIsRun");
+        e.SendCount = Resolve<decltype(e.SendCount)>("GetVELDARSendCount");
+        e.StopSend = Resolve<decltype(e.StopSend)>("StopVELDARSendThread");
+        e.FreeSend = Resolve<decltype(e.FreeSend)>("FreeVELDARSendThread");
+        e.StartReceive = Resolve<decltype(e.StartReceive)>("StartVELDARReceiveThread");
+        e.ReceiveIsRun = Resolve<decltype(e.ReceiveIsRun)>("VELDARReceiveThreadIsRun");
+        e.UpCount = Resolve<decltype(e.UpCount)>("GetVELDARUpCount");
+        e.FailCount = Resolve<decltype(e.FailCount)>("GetVELDARFailCount");
+        e.EndReceive = Resolve<decltype(e.EndReceive)>("EndVELDARReceiveThread");
+        e.FreeReceive = Resolve<decltype(e.FreeReceive)>("FreeVELDARReceiveThread");
+        e.UseSend = Resolve<decltype(e.UseSend)>("VELDARUseSend");
+        e.UseReceive = Resolve<decltype(e.UseReceive)>("VELDARUseReceive");
+        e.ProcessFail = Resolve<decltype(e.ProcessFail)>("VELDARProcessFail");
+        e.GetPipe = Resolve<decltype(e.GetPipe)>("GetVELDARPipe");
+        e.CheckVersion = Resolve<decltype(e.CheckVersion)>("CheckVELDARVersion");
+        e.GetVersion = Resolve<decltype(e.GetVersion)>("GetVELDARVersion");
+        e.Set = Resolve<decltype(e.Set)>("VELDARSet");
+    }
+    ~LoadedModule() {
+        if (handle_) dlclose(handle_);
+        unsetenv("VELDAR_CONFIG_DIR");
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+
+    // The answer of GetVELDARPipe, read from a buffer filled with a marker byte.
+    std::string PipeList() {
+        char buffer[512];
+        std::memset(buffer, 0x7F, sizeof buffer);
+        e.GetPipe(buffer);
+        const void* end = std::memchr(buffer, 0, sizeof buffer);
+        if (!end) return "<not terminated>";
+        return std::string(buffer, static_cast<size_t>(static_cast<const char*>(end) - buffer));
+    }
+
+    Exports e{};
+
+  private:
+    template <class F>
+    F Resolve(const char* name) {
+        void* symbol = dlsym(handle_, name);
+        if (!symbol) throw std::runtime_error(std::string("missing export ") + name);
+        return reinterpret_cast<F>(symbol);
+    }
+
+    fs::path dir_;
+    void* handle_ = nullptr;
+};
+
+const std::string kTwoPipes =
+    "[General]\r\nSomething=1\r\n"
+    "[PipeSet0]\r\nPipeNO=0\r\nPipeName=" +
+    kMain +
+    "\r\nUseSend=1\r\n"
+    "[PipeSet1]\r\nPipeNO=1\r\nPipeName=" +
+    kSpare + "," + kChannel + "\r\nProcessFail=1\r\n";
+
+void ExpectNothingStarted(Exports& e) {
+    EXPECT_EQ(e.SendIsStarting(), 0);
+    EXPECT_EQ(e.SendIsRun(), 0);
+    EXPECT_EQ(e.SendCount(), 0);
+    EXPECT_EQ(e.ReceiveIsRun(), 0);
+    EXPECT_EQ(e.UpCount(), 0);
+    EXPECT_EQ(e.FailCount(), 0);
+}
+
+TEST(Module, QueriesBeforeAnyStartAnswerFalseOrZero) {
+    LoadedModule m(&kTwoPipes);
+    ExpectNothingStarted(m.e);
+    // stop and free of sides never started do nothing
+    m.e.FreeStarting();
+    m.e.StopSend();
+    m.e.FreeSend();
+    m.e.EndReceive();
+    m.e.FreeReceive();
+    ExpectNothingStarted(m.e);
+}
+
+TEST(Module, VersionIsWrittenExactlyWithItsTerminator) {
+    LoadedModule m(nullptr);
+    char buffer[64];
+    std::memset(buffer, 0x7F, sizeof buffer);
+    m.e.GetVersion(buffer);
+    const char expected[] = "1.0.3.2;20120628";
+    EXPECT_EQ(std::memcmp(buffer, expected, sizeof expected), 0);
+    EXPECT_EQ(buffer[sizeof expected], 0x7F);  // nothing written behind the NUL
+    m.e.GetVersion(nullptr);
+}
+
+TEST(Module, CapabilitiesAndPipeListComeFromQornIni) {
+    const std::string withSemicolon =
+        kTwoPipes + "[pipeset9]\r\nPipeNO=7\r\nPipeName=a;b,c;\r\nUseReceive=1\r\n";
+    struct Case {
+        const char* name;
+        const std::string* ini;
+        TByteBool useSend, useReceive, processFail;
+        std::string pipes;
+    };
+    const std::string noPipes = "[General]\r\nPipeName=x\r\n";
+    const Case cases[] = {
+        {"two pipes", &kTwoPipes, 1, 0, 1, "0," + kMain + ";1," + kSpare + kChannel},
+        {"separators removed", &withSemicolon, 1, 1, 1, "0," + kMain + ";1," + kSpare + kChannel + ";7,abc"},
+        {"no pipe sections", &noPipes, 0, 0, 0, ""},
+        {"no file", nullptr, 0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadedModule m(c.ini);
+        EXPECT_EQ(m.e.UseSend(), c.useSend);
+        EXPECT_EQ(m.e.UseReceive(), c.useReceive);
+        EXPECT_EQ(m.e.ProcessFail(), c.processFail);
+        EXPECT_EQ(m.PipeList(), c.pipes);
+        m.e.GetPipe(nullptr);
+    }
+}
+
+TEST(Module, UnreadableSettingsLeaveTheModuleWithoutPipes) {
+    // QORN.ini is a folder here: loading fails, the host lives on.
+    char pattern[] = "/tmp/veldar_module_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    fs::path dir = pattern;
+    fs::create_directory(dir / "QORN.ini");
+    fs::copy_file(VELDAR_MODULE_PATH, dir / "libVELDAR.so");
+    setenv("VELDAR_CONFIG_DIR", dir.c_str(), 1);
+    void* handle = dlopen((dir / "libVELDAR.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    auto useSend = reinterpret_cast<decltype(&VELDARUseSend)>(dlsym(handle, "VELDARUseSend"));
+    auto getPipe = reinterpret_cast<decltype(&GetVELDARPipe)>(dlsym(handle, "GetVELDARPipe"));
+    ASSERT_TRUE(useSend && getPipe);
+    EXPECT_EQ(useSend(), 0);
+    char buffer[8] = "xxxxxxx";
+    getPipe(buffer);
+    EXPECT_STREQ(buffer, "");
+    dlclose(handle);
+    unsetenv("VELDAR_CONFIG_DIR");
+    fs::remove_all(dir);
+}
+
+TEST(Module, HostRecordExportsSurviveMissingRecords) {
+    LoadedModule m(&kTwoPipes);
+    TLogFile file{};
+    file.Handle = -1;
+    TLogWriter log{};
+    log.LogFile = &file;
+    THostContext ctx{};
+    ctx.Log = &log;
+    EXPECT_EQ(m.e.CheckVersion(0, nullptr), 0);
+    EXPECT_EQ(m.e.CheckVersion(42, &ctx), 0);  // no platform connection to check
+    m.e.Set(42, &ctx);
+    m.e.Set(0, nullptr);
+    m.e.StartSend(nullptr);
+    m.e.StartReceive(nullptr);
+}
+
+TEST(Module, DynamicSymbolsAreExactlyTheTwentyExports) {
+    const std::set<std::string> expected = {"StartVELDARSendThread",
+                                            "VELDARSendThreadIsStarting",
+                                            "FreeVELDARSendThreadStartingThread",
+                                            "VELDARSendThreadIsRun",
+                                            "GetVELDARSendCount",
+                                            "StopVELDARSendThread",
+                                            "FreeVELDARSendThread",
+                                            "StartVELDARReceiveThread",
+                                            "VELDARReceiveThreadIsRun",
+                                            "GetVELDARUpCount",
+                                            "GetVELDARFailCount",
+                                            "EndVELDARReceiveThread",
+                                            "FreeVELDARReceiveThread",
+                                            "VELDARUseSend",
+                                            "VELDARUseReceive",
+                                            "VELDARProcessFail",
+                                            "GetVELDARPipe",
+                                            "CheckVELDARVersion",
+                                            "GetVELDARVersion",
+                                            "VELDARSet"};
+    const std::string command = std::string("nm -D --defined-only '") + VELDAR_MODULE_PATH + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::set<std::string> names;
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe)) {
+        char type = 0;
+        char name[900] = {};
+        // "address type name"
+        ASSERT_EQ(std::sscanf(line, "%*s %c %899s", &type, name), 2) << line;
+        EXPECT_EQ(type, 'T') << name;
+        names.insert(name);
+    }
+    ASSERT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(names, expected);
+}
+
+}  // namespace

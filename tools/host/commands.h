@@ -1,0 +1,33 @@
+// The host's commands. Each one drives the module through its exports only.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host_records.h"
+#include "host_settings.h"
+#include "module_loader.h"
+
+namespace veldar::host_tool {
+
+struct CommandContext {
+    const HostSettings& settings;
+    HostRecords& records;
+    const ModuleExports& module;
+    std::vector<std::string> args;  // what follows the command's name
+    std::FILE* out;
+    bool colours;
+};
+
+struct Command {
+    const char* name;
+    const char* summary;
+    int (*run)(CommandContext&);
+};
+
+// Every command, in the order the usage text lists them.
+const std::vector<Command>& Commands();
+const Command* FindCommand(const std::string& name);
+
+}  // namespace veldar::host_tool

@@ -1,0 +1,122 @@
+#include "host_records.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/format.h"
+#include "os/clock.h"
+#include "os/lock.h"
+#include "os/paths.h"
+#include "os/text.h"
+
+namespace veldar::host_tool {
+
+HostRecords::HostRecords(const HostSettings& s)
+    : logDirectory_(s.logDirectory.empty() ? os::HostExecutableDir() + "log" : s.logDirectory),
+      operatorCode_(s.operatorCode),
+      upPackageFlag_(s.upPackageFlag),
+      platformConnection_(s.platformConnection),
+      mobilePrefixes_(s.mobilePrefixes),
+      unicomPrefixes_(s.unicomPrefixes),
+      telecomPrefixes_(s.telecomPrefixes),
+      ownChannelPipes_(s.ownChannelPipes),
+      partPattern_(os::Cp936ToUtf16(s.partPattern)) {
+    while (logDirectory_.size() > 1 && logDirectory_.back() == os::kPathSeparator) logDirectory_.pop_back();
+
+    os::InitLock(&fileLock_);
+    os::InitLock(&displayLock_);
+    display_.Lock = &displayLock_;
+    file_.Directory = logDirectory_.c_str();
+    file_.Handle = -1;
+    file_.FixedName = s.logFixedName ? 1 : 0;
+    file_.Daily = s.logDaily ? 1 : 0;
+    file_.MaxLines = s.logMaxLines;
+    file_.CurrentDate = currentDate_;
+    writer_.DisplayQueue = &display_;
+    writer_.FileLock = &fileLock_;
+    writer_.LogFile = &file_;
+    OpenFirstLogFile();
+
+    operatorInfo_.OperatorCode = operatorCode_.c_str();
+    platform_.ConnectionString = platformConnection_.c_str();
+    platform_.OdbcConnection = nullptr;  // the host opens it once the database layer can
+    dataModule_.PlatformConnection = &platform_;
+
+    for (const AdvertSetting& a : s.adverts) {
+        advertTexts_.push_back(os::Cp936ToUtf16(a.text));
+        advertDates_.push_back(a.validUntil);
+    }
+    advertItems_.resize(s.adverts.size());
+    for (size_t i = 0; i < advertItems_.size(); ++i) {
+        advertItems_[i].Text = advertTexts_[i].c_str();
+        advertItems_[i].ValidUntil = advertDates_[i].c_str();
+    }
+    adverts_.Items = advertItems_.data();
+    adverts_.Count = static_cast<std::int32_t>(advertItems_.size());
+
+    rules_.MaxLength = s.maxLength;
+    rules_.CutAtLimit = s.cutAtLimit ? 1 : 0;
+    rules_.MobilePrefixes = mobilePrefixes_.c_str();
+    rules_.UnicomPrefixes = unicomPrefixes_.c_str();
+    rules_.TelecomPrefixes = telecomPrefixes_.c_str();
+    rules_.NumberParts = s.numberParts ? 1 : 0;
+    rules_.PartPattern = partPattern_.c_str();
+    rules_.Adverts = &adverts_;
+
+    for (const ChannelModuleSetting& m : s.modules) {
+        moduleLibraries_.push_back(m.libraryPath);
+        moduleFunctions_.push_back(m.pipeFunction);
+    }
+    modules_.resize(s.modules.size());
+    for (size_t i = 0; i < modules_.size(); ++i) {
+        modules_[i].ChannelCode = s.modules[i].channelCode;
+        modules_[i].InUse = s.modules[i].inUse ? 1 : 0;
+        modules_[i].LibraryPath = moduleLibraries_[i].c_str();
+        modules_[i].PipeFunction = moduleFunctions_[i].c_str();
+    }
+    switches_.Modules = modules_.data();
+    switches_.ModuleCount = static_cast<std::int32_t>(modules_.size());
+    switches_.OwnChannelCode = s.ownChannelCode;
+    switches_.OwnChannelInUse = s.ownChannelInUse ? 1 : 0;
+    switches_.OwnChannelPipes = ownChannelPipes_.c_str();
+
+    context_.OperatorInfo = &operatorInfo_;
+    context_.DataModule = &dataModule_;
+    context_.Log = &writer_;
+    context_.SmsRules = &rules_;
+    context_.ModuleSwitches = &switches_;
+    context_.UpPackageFlag = upPackageFlag_.c_str();
+    context_.ServiceRunning = 0;
+}
+
+HostRecords::~HostRecords() {
+    if (file_.Handle > 0) os::CloseHandle(file_.Handle);
+    for (std::int32_t i = 0; i < display_.Count; ++i) {
+        std::free(display_.Entries[i]->Text);
+        std::free(display_.Entries[i]);
+    }
+    std::free(display_.Entries);
+    os::DestroyLock(&fileLock_);
+    os::DestroyLock(&displayLock_);
+}
+
+void HostRecords::OpenFirstLogFile() {
+    const os::DateTime now = os::LocalNow();
+    const std::string today = FormatDateTime("yyyymmdd", now);
+    std::memcpy(currentDate_, today.c_str(), VELDAR_LOG_DATE_SIZE - 1);
+    if (!os::ForceDirectories(logDirectory_)) {
+        file_.OpenFailed = 1;
+        return;
+    }
+    const std::string name = file_.FixedName
+                                 ? std::string("SmsService.log")
+                                 : "SmsService_" + today + FormatDateTime("hhnnsszzz", now) + ".log";
+    std::int32_t handle = os::OpenAppendExclusive(logDirectory_ + os::kPathSeparator + name);
+    if (handle > 0) {
+        file_.Handle = handle;
+    } else {
+        file_.OpenFailed = 1;
+    }
+}
+
+}  // namespace veldar::host_tool
