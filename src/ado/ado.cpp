@@ -169,8 +169,12 @@ struct Statement {
     SQLHSTMT handle = nullptr;
     Cursor* rows = nullptr;  // the owner's result set, closed with the handle
 
-    explicit Statement(std::shared_ptr<Core> c) : core(std::move(c)) {}
-    ~Statement() { Free(); }
+    explicit Statement(std::shared_ptr<Core> c) : core(std::move(c)) { core->statements.insert(this); }
+    ~Statement() {
+        rows = nullptr;
+        Free();
+        core->statements.erase(this);
+    }
     void Free();
     void Allocate() {
         Free();
@@ -210,7 +214,8 @@ void Core::Open() {
 }
 
 void Core::Close() {
-    while (!statements.empty()) (*statements.begin())->Free();
+    // the statements and result sets of this connection close with it
+    for (Statement* st : statements) st->Free();
     if (!dbc) return;
     if (!borrowed) {
         SQLDisconnect(dbc);
@@ -275,22 +280,27 @@ struct Binder {
     }
 };
 
-// The rows of an open result set, one at a time.
+// The rows of a result set, read whole when it opens: the connection is free
+// for other statements while the rows are walked (a send loop archives each
+// fetched message on the connection it fetched them from).
 struct Cursor {
     std::vector<std::string> names;
-    std::vector<std::optional<std::string>> row;
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    size_t position = 0;
     bool active = false, eof = true, empty = true;
 
     void Reset() {
         names.clear();
-        row.clear();
+        rows.clear();
+        position = 0;
         active = false;
         eof = empty = true;
     }
 
-    // Takes the statement's current result set (columns known) and fetches.
-    void Start(Statement& st, SQLSMALLINT columns) {
+    // Reads the statement's current result set (columns known) to its end.
+    void Load(Statement& st, SQLSMALLINT columns) {
         names.clear();
+        rows.clear();
         for (SQLUSMALLINT i = 1; i <= columns; ++i) {
             SQLCHAR name[256] = {0};
             SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
@@ -299,21 +309,18 @@ struct Cursor {
                 st.Fail("SQLDescribeCol");
             names.emplace_back(reinterpret_cast<char*>(name));
         }
+        while (FetchOne(st)) {
+        }
         active = true;
-        Fetch(st);
-        empty = eof;
+        position = 0;
+        eof = empty = rows.empty();
     }
 
-    void Fetch(Statement& st) {
+    bool FetchOne(Statement& st) {
         SQLRETURN rc = SQLFetch(st.handle);
-        if (rc == SQL_NO_DATA) {
-            eof = true;
-            row.clear();
-            return;
-        }
+        if (rc == SQL_NO_DATA) return false;
         if (!Ok(rc)) st.Fail("SQLFetch");
-        eof = false;
-        row.assign(names.size(), std::nullopt);
+        std::vector<std::optional<std::string>> row(names.size());
         for (SQLUSMALLINT i = 1; i <= names.size(); ++i) {
             std::string value;
             char chunk[4096];
@@ -329,6 +336,14 @@ struct Cursor {
                 if (!more) break;
             }
         }
+        rows.push_back(std::move(row));
+        return true;
+    }
+
+    void Next() {
+        if (!active || eof) return;
+        ++position;
+        eof = position >= rows.size();
     }
 
     Field ByIndex(int index) const {
@@ -336,7 +351,7 @@ struct Cursor {
         if (index < 0 || static_cast<size_t>(index) >= names.size())
             throw AdoError("07009", "no column " + std::to_string(index));
         if (eof) throw AdoError("24000", "the result set is at its end");
-        return Field(row[static_cast<size_t>(index)]);
+        return Field(rows[position][static_cast<size_t>(index)]);
     }
 
     Field ByName(const std::string& name) const {
@@ -351,7 +366,6 @@ void Statement::Free() {
     if (handle) {
         SQLFreeHandle(SQL_HANDLE_STMT, handle);
         handle = nullptr;
-        core->statements.erase(this);
     }
 }
 
@@ -372,6 +386,19 @@ SQLSMALLINT Run(Statement& st, const std::string& sql, Binder& binder) {
         if (rc == SQL_NO_DATA) return 0;
         if (!Ok(rc)) st.Fail("SQLMoreResults");
     }
+}
+
+// Reads the first result set with columns, discards the rest and frees the
+// statement.
+void OpenInto(Statement& st, Cursor& cursor, SQLSMALLINT columns) {
+    if (columns > 0) cursor.Load(st, columns);
+    cursor.active = true;
+    while (Ok(SQLMoreResults(st.handle))) {
+    }
+    Cursor* keep = st.rows;
+    st.rows = nullptr;  // the rows stay readable after the handle goes
+    st.Free();
+    st.rows = keep;
 }
 
 }  // namespace detail
@@ -455,7 +482,7 @@ void Connection::Open() {
 void Connection::Close() {
     if (core_->borrowed) {
         // the host's handle stays open; only our statements go
-        while (!core_->statements.empty()) (*core_->statements.begin())->Free();
+        for (detail::Statement* st : core_->statements) st->Free();
         return;
     }
     core_->Close();
@@ -512,11 +539,7 @@ void Query::Open() {
     Close();
     Load(impl_->binder, impl_->params);
     SQLSMALLINT columns = detail::Run(impl_->statement, impl_->sql, impl_->binder);
-    if (columns == 0) {
-        impl_->cursor.active = true;  // a statement without rows opens empty
-        return;
-    }
-    impl_->cursor.Start(impl_->statement, columns);
+    detail::OpenInto(impl_->statement, impl_->cursor, columns);  // no columns: opens empty
 }
 
 std::int64_t Query::ExecSQL() {
@@ -552,8 +575,7 @@ bool Query::IsEmpty() const {
     return impl_->cursor.empty;
 }
 void Query::Next() {
-    if (!impl_->cursor.active || impl_->cursor.eof) return;
-    impl_->cursor.Fetch(impl_->statement);
+    impl_->cursor.Next();
 }
 Field Query::FieldByName(const std::string& name) const {
     return impl_->cursor.ByName(name);
@@ -627,17 +649,16 @@ void StoredProc::ExecProc() {
     // of the bound buffers finds them here under their own names
     while (columns > 0) {
         detail::Cursor c;
-        c.Start(st, columns);
+        c.Load(st, columns);
         for (size_t i = 0; i < slots.size(); ++i) {
             if (slots[i].direction != Direction::Output || seen[i] || c.eof) continue;
             for (size_t k = 0; k < c.names.size(); ++k) {
                 if (SameName(c.names[k], slots[i].name)) {
-                    impl_->outputs[i] = c.row[k];
+                    impl_->outputs[i] = c.rows[0][k];
                     seen[i] = true;
                 }
             }
         }
-        SQLCloseCursor(st.handle);
         SQLRETURN rc = SQLMoreResults(st.handle);
         if (rc == SQL_NO_DATA) break;
         if (!Ok(rc)) st.Fail("SQLMoreResults");
@@ -667,11 +688,7 @@ void StoredProc::ExecProc() {
 void StoredProc::Open() {
     Close();
     SQLSMALLINT columns = detail::Run(impl_->statement, impl_->CallText(), impl_->binder);
-    if (columns == 0) {
-        impl_->cursor.active = true;
-        return;
-    }
-    impl_->cursor.Start(impl_->statement, columns);
+    detail::OpenInto(impl_->statement, impl_->cursor, columns);
 }
 
 void StoredProc::Close() {
@@ -688,8 +705,7 @@ bool StoredProc::IsEmpty() const {
     return impl_->cursor.empty;
 }
 void StoredProc::Next() {
-    if (!impl_->cursor.active || impl_->cursor.eof) return;
-    impl_->cursor.Fetch(impl_->statement);
+    impl_->cursor.Next();
 }
 Field StoredProc::FieldByName(const std::string& name) const {
     return impl_->cursor.ByName(name);
