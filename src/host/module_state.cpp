@@ -28,7 +28,6 @@ TVELDARConfig* Config() {
 TVELDAR& Pipes() {
     if (config) return config->Pipes();
     static TVELDAR none;
-    none.Clear();  // nobody may keep items in the stand-in
     return none;
 }
 

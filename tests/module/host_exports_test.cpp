@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "common/log_writer.h"
+#include "vcl/message_box.h"
 #include "veldar/exports.h"
 
 namespace {
 
 TEST(HostExports, FirstHostRecordGivesTheDefaultLog) {
+    // a version check without a platform connection may want to show a box
+    auto previous = veldar::vcl::SetMessageBoxHook(
+        [](const veldar::vcl::BoxRequest&) { return veldar::vcl::BoxResult::Ok; });
     veldar::SetDefaultLog(nullptr);
     TLogWriter first{}, second{};
     THostContext noLog{}, a{}, b{};
@@ -32,6 +36,7 @@ TEST(HostExports, FirstHostRecordGivesTheDefaultLog) {
         EXPECT_EQ(veldar::DefaultLog(), &first);
     }
     veldar::SetDefaultLog(nullptr);
+    veldar::vcl::SetMessageBoxHook(previous);
 }
 
 }  // namespace

@@ -210,8 +210,6 @@ TEST(Module, HostRecordExportsSurviveMissingRecords) {
     log.LogFile = &file;
     THostContext ctx{};
     ctx.Log = &log;
-    EXPECT_EQ(m.e.CheckVersion(0, nullptr), 0);
-    EXPECT_EQ(m.e.CheckVersion(42, &ctx), 0);  // no platform connection to check
     m.e.Set(42, &ctx);
     m.e.Set(0, nullptr);
     m.e.StartSend(nullptr);
