@@ -1,1 +1,76 @@
-// implemented by its unit
+#include "common/db_mgr.h"
+
+#include "common/format.h"
+#include "common/log_writer.h"
+#include "os/text.h"
+
+namespace veldar {
+namespace {
+
+// ASCII letters to upper case; the second byte of a double-byte character is
+// left alone even when it looks like a letter.
+std::string UpperCp936(const std::string& s) {
+    std::string u = s;
+    for (size_t i = 0; i < u.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(u[i]);
+        if (os::IsLeadByte(c) && i + 1 < u.size()) {
+            ++i;
+        } else if (c >= 'a' && c <= 'z') {
+            u[i] = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return u;
+}
+
+}  // namespace
+
+std::string TDBMgr::GetParameter(ado::Connection& connection, const std::string& item,
+                                 const std::string& defaultValue) {
+    ado::Query q(connection);
+    q.SetSql("select c_value from tsms_parameter where c_item = ?");
+    q.AddParam(item);
+    q.Open();
+    if (q.IsEmpty()) return defaultValue;
+    try {
+        return q.FieldByName("c_value").AsString();
+    } catch (const std::exception&) {
+        return defaultValue;
+    }
+}
+
+bool TDBMgr::IsValidMobile(ado::Connection& connection, const std::string& number) {
+    if (number.empty()) return false;
+    try {
+        ado::Query q(connection);
+        q.SetSql("select f_sms_valid_idx(?) as iValue from dual");
+        q.AddParam(number);
+        q.Open();
+        if (q.IsEmpty()) return false;
+        ado::Field f = q.FieldByName("iValue");
+        return !f.IsNull() && f.AsInteger() == 1;
+    } catch (const std::exception& e) {
+        if (TLogWriter* log = DefaultLog())
+            LogError(log, Format(GBK("[f_sms_valid_idx]]校验手机号码出错:%s"), e.what()));
+        return false;
+    }
+}
+
+bool TDBErrorType::IsConnectionLost(const std::string& errorText) {
+    static const std::string kMarks[] = {
+        "ORA-03114", "ORA-12571", "ORA-01098", "ORA-01089", "ORA-03113", "ORA-12535", "ORA-03135",
+        "ORA-25408", GBK("连接失败"), GBK("一般性网络错误"), GBK("不存在或拒绝访问"), GBK("会话已超时"),
+        GBK("超时已过期"), "LOST CONNECTION TO MYSQL SERVER DURING QUERY", "MYSQL SERVER HAS GONE AWAY",
+        "ERRNO: 13", "CAN'T CONNECT TO MYSQL SERVER", "ORA-12710",
+        // the MariaDB client and ODBC's connection-exception class
+        "SERVER HAS GONE AWAY", "LOST CONNECTION TO SERVER", "CAN'T CONNECT TO LOCAL SERVER",
+        "CAN'T CONNECT TO SERVER", "CONNECTION WAS KILLED"};
+    const std::string u = UpperCp936(errorText);
+    for (const std::string& m : kMarks)
+        if (u.find(m) != std::string::npos) return true;
+    // a diagnostic "[08xxx] " of the database layer
+    for (size_t p = u.find("[08"); p != std::string::npos; p = u.find("[08", p + 1))
+        if (p + 6 < u.size() && u[p + 6] == ']') return true;
+    return false;
+}
+
+}  // namespace veldar

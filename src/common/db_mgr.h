@@ -1,0 +1,31 @@
+// Database utilities shared by the worker threads: one platform parameter, the
+// platform's number check, and whether an error text means a lost connection.
+#pragma once
+
+#include <string>
+
+#include "ado/ado.h"
+
+namespace veldar {
+
+class TDBMgr {
+  public:
+    // c_value of the tsms_parameter row of `item`; `defaultValue` when there is
+    // no row or its value cannot be read, empty text for NULL. Raises
+    // ado::AdoError when the statement cannot run.
+    static std::string GetParameter(ado::Connection& connection, const std::string& item,
+                                    const std::string& defaultValue);
+    // True only when f_sms_valid_idx answers 1 for the number. Never raises;
+    // an error is reported through DefaultLog and counts as invalid.
+    static bool IsValidMobile(ado::Connection& connection, const std::string& number);
+};
+
+class TDBErrorType {
+  public:
+    // The error text of a failed statement names a broken or unreachable
+    // connection: Oracle and provider texts, MySQL and MariaDB client texts,
+    // and ODBC's connection-exception states "[08xxx]".
+    static bool IsConnectionLost(const std::string& errorText);
+};
+
+}  // namespace veldar

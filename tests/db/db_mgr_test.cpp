@@ -1,0 +1,127 @@
+// The database utilities: parameters, the number check, and the
+// lost-connection classifier, on texts and on a real lost connection.
+#include <gtest/gtest.h>
+
+#include "ado/ado.h"
+#include "common/db_mgr.h"
+#include "common/log_writer.h"
+#include "os/text.h"
+#include "stand_env.h"
+
+namespace veldar {
+namespace {
+
+TEST(IsConnectionLost, Texts) {
+    struct Case {
+        std::string text;
+        bool lost;
+    } cases[] = {
+        {"ORA-03113: end-of-file on communication channel", true},
+        {"[Oracle][ODBC]ORA-03114: not connected to ORACLE", true},
+        {"ORA-00942: table or view does not exist", false},
+        {"ORA-12710 x", true},
+        {"ora-03135: connection lost contact", true},
+        {GBK("[DBNETLIB][ConnectionWrite (send()).]一般性网络错误。请检查网络文档。"), true},
+        {GBK("SQL Server 不存在或拒绝访问。"), true},
+        {GBK("连接失败"), true},
+        {GBK("会话已超时"), true},
+        {GBK("超时已过期"), true},
+        {"lost connection to mysql server during query", true},
+        {"MySQL server has gone away", true},
+        {"Can't connect to MySQL server on 'db' (10061)", true},
+        {"Errno: 13", true},
+        {"[08S01] [ma-3.1.15]Lost connection to server during query", true},
+        {"[HY000] [ma-3.1.15][10.11.19-MariaDB]Server has gone away", true},
+        {"[HY000] [ma-3.1.15]Can't connect to local server through socket '/x' (2)", true},
+        {"[08004] [ma-3.1.15]Too many connections", true},
+        {"[42S02] [ma-3.1.15]Table 'platform.x' doesn't exist; [08S01] Communication link failure", true},
+        {"[42S02] [ma-3.1.15]Table 'platform.x' doesn't exist", false},
+        {"[HY000] value [08] out of range", false},
+        {"[23000] Duplicate entry", false},
+        {"", false},
+        // a trail byte that is a lower-case letter is not upper-cased into a match
+        {"\xb0"
+         "a",
+         false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.lost, TDBErrorType::IsConnectionLost(c.text)) << c.text;
+}
+
+class DbMgr : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        conn_.SetConnectionString(test::StandConn("VELDAR_PLATFORM_CONN"));
+        ASSERT_FALSE(conn_.ConnectionString().empty());
+    }
+    void Exec(const std::string& sql, std::vector<ado::BoundValue> params = {}) {
+        ado::Query q(conn_);
+        q.SetSql(sql);
+        for (auto& p : params) q.AddParam(p);
+        q.ExecSQL();
+    }
+    ado::Connection conn_;
+};
+
+TEST_F(DbMgr, GetParameter) {
+    Exec("delete from tsms_parameter where c_item in ('TestNull', 'TestValue', 'TestMissing')");
+    Exec("insert into tsms_parameter (c_item, c_value) values ('TestNull', null)");
+    Exec("insert into tsms_parameter (c_item, c_value) values ('TestValue', ?)",
+         {ado::BoundValue::Text(" 12 ")});
+    EXPECT_EQ("dflt", TDBMgr::GetParameter(conn_, "TestMissing", "dflt"));
+    EXPECT_EQ("", TDBMgr::GetParameter(conn_, "TestNull", "dflt"));
+    EXPECT_EQ(" 12 ", TDBMgr::GetParameter(conn_, "TestValue", "dflt"));
+    EXPECT_EQ("dflt", TDBMgr::GetParameter(conn_, "x' or '1'='1", "dflt"));
+    EXPECT_TRUE(conn_.Connected()) << "running the statement opened the connection";
+    Exec("delete from tsms_parameter where c_item in ('TestNull', 'TestValue')");
+
+    ado::Connection broken;
+    broken.SetConnectionString("Provider=MSDAORA.1;Driver={No Such Driver}");
+    EXPECT_THROW(TDBMgr::GetParameter(broken, "SmsSignLen", "0"), ado::AdoError);
+}
+
+TEST_F(DbMgr, IsValidMobile) {
+    EXPECT_TRUE(TDBMgr::IsValidMobile(conn_, "13512345678"));
+    EXPECT_TRUE(TDBMgr::IsValidMobile(conn_, "+8613512345678"));
+    EXPECT_FALSE(TDBMgr::IsValidMobile(conn_, "1351234567"));
+    // a quote is the function's business, not the statement's
+    EXPECT_FALSE(TDBMgr::IsValidMobile(conn_, "1351234567'"));
+    EXPECT_FALSE(TDBMgr::IsValidMobile(conn_, "') from dual union select 1 from dual --"));
+
+    ado::Connection closed;  // an empty number asks nothing, not even to connect
+    closed.SetConnectionString("Provider=MSDAORA.1;Driver={No Such Driver}");
+    EXPECT_FALSE(TDBMgr::IsValidMobile(closed, ""));
+    EXPECT_FALSE(closed.Connected());
+    EXPECT_FALSE(TDBMgr::IsValidMobile(closed, "13512345678")) << "an error counts as invalid";
+}
+
+// A session ended by the server shows up as a lost connection.
+TEST_F(DbMgr, KilledSessionIsALostConnection) {
+    conn_.Open();
+    ado::Query id(conn_);
+    id.SetSql("select connection_id() as id from dual");
+    id.Open();
+    const std::int64_t session = id.FieldByName("id").AsInt64();
+
+    ado::Connection killer;
+    killer.SetConnectionString(conn_.ConnectionString());
+    ado::Query kill(killer);
+    kill.SetSql("KILL " + std::to_string(session));
+    kill.ExecSQL();
+
+    ado::Query q(conn_);
+    q.SetSql("select 1 from dual");
+    try {
+        q.Open();
+        FAIL() << "the killed session still answers";
+    } catch (const ado::AdoError& e) {
+        EXPECT_TRUE(TDBErrorType::IsConnectionLost(e.what())) << e.what();
+    }
+    // closing and opening again is how a worker reconnects
+    conn_.Close();
+    conn_.Open();
+    q.Open();
+    EXPECT_EQ(1, q.FieldByIndex(0).AsInteger());
+}
+
+}  // namespace
+}  // namespace veldar
