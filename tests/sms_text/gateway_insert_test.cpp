@@ -1,0 +1,144 @@
+// The tb_queue statement of every gateway dialect, checked on its text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "send/gateway_insert.h"
+
+namespace veldar {
+namespace {
+
+const std::string kHead7 =
+    "insert into tb_queue \r\n(phone, msg, userid, sid, inserttime, fix_begintime, fix_endtime) \r\nvalues "
+    "\r\n(";
+const std::string kHead8 =
+    "insert into tb_queue \r\n(phone, msg, userid, sid, inserttime, fix_begintime, fix_endtime,Param2) "
+    "\r\nvalues \r\n(";
+
+struct Dialect {
+    int kind;
+    const char* now;   // the current-time word
+    const char* date;  // a bound date-time
+} const kDialects[] = {
+    {0, "sysdate", "to_date(?, 'yyyy-mm-dd hh24:mi:ss')"},
+    {1, "getdate()", "?"},
+    {2, "now()", "?"},
+    {3, "sysdate", "?"},
+    {4, "sysdate", "?"},
+};
+
+TEST(GatewayInsert, EveryDialectWithAndWithoutParam2) {
+    for (const Dialect& d : kDialects) {
+        for (bool param2 : {false, true}) {
+            GatewayInsert ins = BuildInsert(d.kind, param2, " 13512345678 ", "a'b", " SP01 ", "12345",
+                                            "2012-06-28 00:00:00", "2012-07-28 23:59:59", " x1 ");
+            std::string list = std::string("?, ?, ?, ?, ") + d.now + ", " + d.date + ", " + d.date;
+            std::vector<std::string> values = {
+                "13512345678", "a'b", "SP01", "12345", "2012-06-28 00:00:00", "2012-07-28 23:59:59"};
+            if (param2) {
+                list += ", ?";
+                values.push_back("x1");
+            }
+            EXPECT_EQ((param2 ? kHead8 : kHead7) + list + ")", ins.sql) << d.kind << " " << param2;
+            EXPECT_EQ(values, ins.values) << d.kind << " " << param2;
+        }
+    }
+}
+
+TEST(GatewayInsert, ValidityStartOfSysdateIsTheCurrentTime) {
+    for (const Dialect& d : kDialects) {
+        GatewayInsert ins =
+            BuildInsert(d.kind, false, "135", "m", "id", "1", "sysdate", "2012-07-28 23:59:59", "");
+        EXPECT_EQ(kHead7 + "?, ?, ?, ?, " + d.now + ", " + d.now + ", " + d.date + ")", ins.sql) << d.kind;
+        EXPECT_EQ((std::vector<std::string>{"135", "m", "id", "1", "2012-07-28 23:59:59"}), ins.values);
+    }
+}
+
+TEST(GatewayInsert, EmptyValuesAreNull) {
+    struct Case {
+        const char* name;
+        bool param2;
+        const char* sendId;
+        const char* xtbs;
+        const char* list;
+        std::vector<std::string> values;
+    } cases[] = {
+        {"empty SendId", false, "", "x", "?, ?, null, ?, sysdate, sysdate, sysdate", {"135", "m", "7"}},
+        {"blank SendId", false, "  \t", "x", "?, ?, null, ?, sysdate, sysdate, sysdate", {"135", "m", "7"}},
+        {"empty XTBS",
+         true,
+         "id",
+         "",
+         "?, ?, ?, ?, sysdate, sysdate, sysdate, null",
+         {"135", "m", "id", "7"}},
+        {"blank XTBS",
+         true,
+         "id",
+         " ",
+         "?, ?, ?, ?, sysdate, sysdate, sysdate, null",
+         {"135", "m", "id", "7"}},
+    };
+    for (const auto& c : cases) {
+        GatewayInsert ins = BuildInsert(3, c.param2, "135", "m", c.sendId, "7", "sysdate", "sysdate", c.xtbs);
+        EXPECT_EQ((c.param2 ? kHead8 : kHead7) + c.list + ")", ins.sql) << c.name;
+        EXPECT_EQ(c.values, ins.values) << c.name;
+    }
+    GatewayInsert ins = BuildInsert(0, false, "", "", "", "", "", "", "");
+    EXPECT_EQ(kHead7 + "null, null, null, null, sysdate, null, null)", ins.sql);
+    EXPECT_TRUE(ins.values.empty());
+}
+
+TEST(GatewayInsert, MessageTextGoesAsGiven) {
+    // Only the phone, SendId and XTBS are trimmed; nothing is doubled or escaped.
+    const std::string text = " it's \\'; drop table tb_queue; -- :p ? \xB1\x5C ";
+    GatewayInsert ins = BuildInsert(0, true, "135", text, "id", "1", "sysdate", "sysdate", "o'k");
+    ASSERT_EQ(5u, ins.values.size());
+    EXPECT_EQ(text, ins.values[1]);
+    EXPECT_EQ("o'k", ins.values[4]);
+    EXPECT_EQ(std::string::npos, ins.sql.find("drop"));
+}
+
+TEST(GatewayInsert, SqlValueKinds) {
+    struct Case {
+        const char* value;
+        const char* kind;
+        int gateway;
+        const char* sql;
+        bool bound;
+    } cases[] = {
+        {"", "string", 0, "null", false},
+        {"", "date", 1, "null", false},
+        {"", "int", 2, "null", false},
+        {"5", "int", 0, "?", true},
+        {"x", "string", 1, "?", true},
+        {"x", "other", 1, "?", true},
+        {"sysdate", "string", 1, "?", true},  // the word counts only as a date
+        {"sysdate", "date", 0, "sysdate", false},
+        {"sysdate", "date", 1, "getdate()", false},
+        {"sysdate", "date", 2, "now()", false},
+        {"sysdate", "date", 3, "sysdate", false},
+        {"sysdate", "date", 4, "sysdate", false},
+        {"SYSDATE", "date", 2, "?", true},
+        {"2012-06-28 00:00:00", "date", 0, "to_date(?, 'yyyy-mm-dd hh24:mi:ss')", true},
+        {"2012-06-28 00:00:00", "date", 1, "?", true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> values{"before"};
+        EXPECT_EQ(c.sql, SqlValue(c.value, c.kind, c.gateway, values)) << c.value << "/" << c.kind;
+        std::vector<std::string> expected{"before"};
+        if (c.bound) expected.push_back(c.value);
+        EXPECT_EQ(expected, values) << c.value << "/" << c.kind;
+    }
+}
+
+TEST(GatewayInsert, DescribeShowsStatementAndValues) {
+    GatewayInsert ins = BuildInsert(1, false, "135", "a'b", "", "9", "sysdate", "2012-07-28 23:59:59", "");
+    EXPECT_EQ(kHead7 + "?, ?, null, ?, getdate(), getdate(), ?) ['135', 'a'b', '9', '2012-07-28 23:59:59']",
+              ins.Describe());
+    GatewayInsert none = BuildInsert(1, false, "", "", "", "", "sysdate", "sysdate", "");
+    EXPECT_EQ(none.sql, none.Describe());
+}
+
+}  // namespace
+}  // namespace veldar
