@@ -1,6 +1,5 @@
 #include "common/sms_text.h"
 
-#include <algorithm>
 #include <string>
 
 #include "common/format.h"
@@ -10,15 +9,13 @@
 namespace veldar {
 namespace {
 
-// Characters of a long message beyond the first one go in chunks of this size
-// (the rest of a 70-character message carries the concatenation header).
+// A long message is billed as one message up to 70 characters; beyond that the
+// gateway sends segments of 67, the rest of each carrying the joining header.
 constexpr int kLongSingle = 70;
 constexpr int kLongChunk = 67;
 
 std::u16string Wide(const TWideChar* text) {
-    if (!text) return {};
-    const auto* p = reinterpret_cast<const char16_t*>(text);
-    return std::u16string(p);
+    return text ? std::u16string(text) : std::u16string();
 }
 
 std::string_view Narrow(const char* text) {
