@@ -1,0 +1,185 @@
+// The gateway databases of the stand run the module's gateway statements in
+// each flavour, and the simulator turns queued rows into reports.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ado/ado.h"
+#include "os/text.h"
+#include "stand_env.h"
+
+namespace veldar::ado {
+namespace {
+
+struct Flavour {
+    const char* env;
+    bool oracle;
+    int version;  // 10 or 13
+    bool param2;
+};
+
+const Flavour kFlavours[] = {
+    {"VELDAR_GW10_ORACLE_CONN", true, 10, true},    {"VELDAR_GW13_ORACLE_CONN", true, 13, true},
+    {"VELDAR_GW10_ODBC_CONN", false, 10, true},     {"VELDAR_GW13_ODBC_CONN", false, 13, true},
+    {"VELDAR_GW13_NOPARAM2_CONN", true, 13, false}, {"VELDAR_GW13_NOPARAM2_ODBC_CONN", false, 13, false},
+};
+
+int Rows(Query& q) {
+    q.Open();
+    int n = 0;
+    for (; !q.Eof(); q.Next()) ++n;
+    return n;
+}
+
+TEST(Gateway, ModuleStatementsRunInEveryFlavour) {
+    for (const Flavour& f : kFlavours) {
+        SCOPED_TRACE(f.env);
+        Connection conn;
+        conn.SetConnectionString(test::StandConn(f.env));
+        conn.Open();
+        Query q(conn);
+        q.SetSql(f.oracle ? "select 1 from dual" : "select 1");
+        EXPECT_EQ(1, Rows(q));
+        q.SetSql(f.oracle ? "SELECT * FROM COL WHERE UPPER(TNAME) = 'TB_QUEUE' AND UPPER(CNAME) = 'PARAM2'"
+                          : "SELECT * FROM syscolumns WHERE id = object_id('TB_QUEUE') AND name = 'PARAM2'");
+        EXPECT_EQ(f.param2 ? 1 : 0, Rows(q));
+
+        // the queue insert in the flavour's dialect, every value bound
+        const std::string marker = std::string("t-") + f.env;
+        const std::string msg = GBK("乗") + "'; delete from tb_queue; --\\";
+        std::string columns = "phone, msg, userid, sid, inserttime, fix_begintime, fix_endtime";
+        std::string values = f.oracle ? "?, ?, ?, ?, sysdate, sysdate, to_date(?, 'yyyy-mm-dd hh24:mi:ss')"
+                                      : "?, ?, ?, ?, now(), ?, ?";
+        if (f.param2) {
+            columns += ",Param2";
+            values += ", ?";
+        }
+        q.SetSql("insert into tb_queue \r\n(" + columns + ") \r\nvalues \r\n(" + values + ")");
+        q.ClearParams();
+        for (const std::string& v : {std::string("13500001111"), msg, std::string("sp1"), marker})
+            q.AddParam(v);
+        if (!f.oracle) q.AddParam(std::string("2012-06-28 00:00:00"));
+        q.AddParam(std::string("2012-07-28 23:59:59"));
+        if (f.param2) q.AddParam(std::string("x"));
+        EXPECT_EQ(1, q.ExecSQL());
+        q.SetSql("select msg, fix_endtime from tb_queue where sid = ?");
+        q.ClearParams();
+        q.AddParam(marker);
+        q.Open();
+        ASSERT_FALSE(q.IsEmpty());
+        EXPECT_EQ(msg, q.FieldByName("msg").AsString());
+        EXPECT_EQ(23, q.FieldByName("fix_endtime").AsDateTime().hour);
+        q.SetSql("select count(*) from tb_queue");
+        q.ClearParams();
+        q.Open();
+        EXPECT_GE(q.FieldByIndex(0).AsInteger(), 1);
+        q.SetSql("delete from tb_queue where sid = ?");
+        q.AddParam(marker);
+        q.ExecSQL();
+
+        if (!f.oracle) continue;  // the receive side reads Oracle gateways only here
+        q.ClearParams();
+        q.SetSql(f.version == 13
+                     ? "insert into tb_history (rpttime, phone, msg, errorcode, sid, readflag, sendflag) "
+                       "values (now(), '135', 'm', 'UNDELIV', ?, 0, 3)"
+                     : "insert into tb_history (stime, phone, msg, status, sid) values (now(), '135', "
+                       "'m', null, ?)");
+        q.AddParam(marker);
+        q.ExecSQL();
+        q.SetSql(f.version == 13 ? "insert into tb_control (stime, Phone, Msg) values (now(), ?, 'up')"
+                                 : "insert into tb_control (stime, userid, detail) values (now(), ?, 'up')");
+        q.ExecSQL();
+        q.ClearParams();
+        q.SetSql(f.version == 13
+                     ? "select * from  \r\n( \r\n  select id, rpttime as stime, phone, msg, errorcode as "
+                       "status, sid \r\n  from tb_history \r\n  where nvl(readflag, 1) = 0 \r\n    and "
+                       "nvl(sendflag, 2) = 3 \r\n  order by id \r\n) \r\nwhere rownum <= 50"
+                     : "select * from \r\n( \r\n  select id, stime, phone, msg, status, sid \r\n  from "
+                       "tb_history \r\n  where nvl(upper(trim(status)), '1') not in ('0', 'DELIVRD') \r\n"
+                       "  and nvl(trim(status),'1') not like '0,DELIVRD%' and nvl(trim(status),'1') not "
+                       "like '0" +
+                           GBK("，") +
+                           "DELIVRD%' \r\n  and nvl(trim(spno), 'null') <> 'DONE' \r\n"
+                           "  order by id \r\n) \r\nwhere rownum <= 50");
+        q.Open();
+        bool found = false;
+        for (; !q.Eof(); q.Next()) found = found || q.FieldByName("sid").AsString() == marker;
+        EXPECT_TRUE(found) << "the failure row is taken";
+        q.SetSql(f.version == 13
+                     ? "select * from \r\n( \r\n  select id, stime, Phone as userid, Msg as detail \r\n  "
+                       "from tb_control \r\n  order by id \r\n) \r\nwhere rownum <= 50"
+                     : "select * from \r\n( \r\n  select id, stime, userid, detail \r\n  from tb_control "
+                       "\r\n  order by id \r\n) \r\nwhere rownum <= 50");
+        q.Open();
+        found = false;
+        for (; !q.Eof(); q.Next()) found = found || q.FieldByName("userid").AsString() == marker;
+        EXPECT_TRUE(found) << "the uplink row is read under the 1.0 names";
+        q.SetSql(f.version == 13 ? "update tb_history set readflag = 1 where sid = ?"
+                                 : "update tb_history set spno = 'DONE' where sid = ?");
+        q.AddParam(marker);
+        EXPECT_EQ(1, q.ExecSQL());
+        q.SetSql("delete from tb_history where sid = ?");
+        q.ExecSQL();
+        q.SetSql(f.version == 13 ? "delete from tb_control where Phone = ?"
+                                 : "delete from tb_control where userid = ?");
+        q.ExecSQL();
+    }
+}
+
+// The simulator on the gateway without Param2 (the probe's only user).
+TEST(Gateway, SimulatorReportsQueuedRowsAndInjectsUplinks) {
+    const std::string cs = test::StandConn("VELDAR_GW13_NOPARAM2_CONN");
+    Connection conn;
+    conn.SetConnectionString(cs);
+    Query q(conn);
+    for (const char* t : {"delete from tb_queue", "delete from tb_history", "delete from tb_control"}) {
+        q.SetSql(t);
+        q.ExecSQL();
+    }
+    for (int i = 0; i < 20; ++i) {
+        q.SetSql("insert into tb_queue (phone, msg, sid, inserttime) values ('13500001111', ?, ?, now())");
+        q.ClearParams();
+        q.AddParam(GBK("消息") + std::to_string(i));
+        q.AddParam(std::to_string(9000 + i));
+        q.ExecSQL();
+    }
+    const char* bin = std::getenv("VELDAR_BINARY_DIR");
+    ASSERT_NE(nullptr, bin);
+    const std::string cmd = std::string("'") + bin + "/tools/gwsim/veldar-gwsim' --conn '" + cs +
+                            "' --version 13 --fail 100 --count 15 --up '13500002222=cx 你好' >/dev/null";
+    ASSERT_EQ(0, std::system(cmd.c_str()));
+    q.ClearParams();
+    q.SetSql("select count(*) from tb_queue");
+    q.Open();
+    EXPECT_EQ(5, q.FieldByIndex(0).AsInteger()) << "bounded by the count";
+    q.SetSql(
+        "select * from  \r\n( \r\n  select id, rpttime as stime, phone, msg, errorcode as status, sid \r\n  "
+        "from "
+        "tb_history \r\n  where nvl(readflag, 1) = 0 \r\n    and nvl(sendflag, 2) = 3 \r\n  order by id "
+        "\r\n) "
+        "\r\nwhere rownum <= 50");
+    q.Open();
+    ASSERT_FALSE(q.IsEmpty());
+    EXPECT_EQ("9000", q.FieldByName("sid").AsString());
+    EXPECT_EQ(GBK("消息0"), q.FieldByName("msg").AsString());
+    EXPECT_EQ(15, Rows(q));
+    q.SetSql("select id, stime, Phone as userid, Msg as detail from tb_control");
+    q.Open();
+    ASSERT_FALSE(q.IsEmpty());
+    EXPECT_EQ("13500002222", q.FieldByName("userid").AsString());
+    EXPECT_EQ(GBK("cx 你好"), q.FieldByName("detail").AsString());
+
+    // no failures asked: every report is a delivery
+    const std::string rest =
+        std::string("'") + bin + "/tools/gwsim/veldar-gwsim' --conn '" + cs + "' --version 13 >/dev/null";
+    ASSERT_EQ(0, std::system(rest.c_str()));
+    q.SetSql("select count(*) from tb_history where sendflag = 2 and errorcode = 'DELIVRD'");
+    q.Open();
+    EXPECT_EQ(5, q.FieldByIndex(0).AsInteger());
+    EXPECT_NE(0,
+              std::system(
+                  (std::string("'") + bin + "/tools/gwsim/veldar-gwsim' --version 13 2>/dev/null").c_str()));
+}
+
+}  // namespace
+}  // namespace veldar::ado
