@@ -1,1 +1,160 @@
-// implemented by its unit
+#include "common/string_mgr.h"
+
+#include <cstring>
+
+#include "os/net.h"
+#include "os/text.h"
+
+namespace veldar {
+
+namespace {
+
+// Length of the character starting at i: two for a lead byte with a byte after it.
+std::size_t CharLength(const std::string& s, std::size_t i) {
+    return os::IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
+bool IsBoundary(const std::string& s, std::size_t index) {
+    std::size_t i = 0;
+    while (i < index) i += CharLength(s, i);
+    return i == index;
+}
+
+}  // namespace
+
+std::size_t TStringMgr::Find(const std::string& text, const std::string& sub, std::size_t fromIndex) {
+    if (sub.empty() || sub.size() > text.size()) return std::string::npos;
+    const std::size_t last = text.size() - sub.size();
+    for (std::size_t i = 0; i <= last; i += CharLength(text, i)) {
+        if (i >= fromIndex && std::memcmp(text.data() + i, sub.data(), sub.size()) == 0) return i;
+    }
+    return std::string::npos;
+}
+
+bool TStringMgr::StartsWith(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
+           IsBoundary(text, prefix.size());
+}
+
+bool TStringMgr::EndsWith(const std::string& text, const std::string& suffix) {
+    if (suffix.size() > text.size()) return false;
+    const std::size_t at = text.size() - suffix.size();
+    return text.compare(at, suffix.size(), suffix) == 0 && IsBoundary(text, at);
+}
+
+int TStringMgr::PosFrom(const std::string& sub, const std::string& s, int from) {
+    if (from < 1) from = 1;
+    if (sub.empty() || static_cast<std::size_t>(from) > s.size()) return 0;
+    const std::size_t at = Find(s, sub, static_cast<std::size_t>(from - 1));
+    return at == std::string::npos ? 0 : static_cast<int>(at + 1);
+}
+
+std::vector<std::string> TStringMgr::SplitText(const std::string& text, const std::string& separator) {
+    std::vector<std::string> items;
+    if (text.empty()) return items;
+    if (separator.empty()) {
+        items.push_back(text);
+        return items;
+    }
+    const std::size_t n = separator.size();
+    std::size_t start = 0;  // 0-based start of the rest
+    while (start < text.size()) {
+        std::size_t from = start;
+        while (text.compare(from, n, separator) == 0) from += n;
+        std::size_t end = from < text.size() ? Find(text, separator, from) : std::string::npos;
+        if (end == std::string::npos) end = text.size();
+        items.push_back(text.substr(from, end - from));
+        start = end + n;
+    }
+    return items;
+}
+
+int TStringMgr::CountItems(const std::string& separator, const std::string& list) {
+    std::string t = Trim(list);
+    if (t.empty()) return 0;
+    if (separator.empty()) return 1;
+    if (!EndsWith(t, separator)) t += separator;
+    int count = 0;
+    for (std::size_t at = Find(t, separator, 0); at != std::string::npos;
+         at = Find(t, separator, at + separator.size()))
+        ++count;
+    return count;
+}
+
+int TStringMgr::ItemStart(const std::string& separator, const std::string& s, int index) {
+    int position = 1;
+    for (int k = 1; k < index; ++k) {
+        position = PosFrom(separator, s, position);
+        if (position == 0) return 0;
+        position += static_cast<int>(separator.size());
+    }
+    return position;
+}
+
+std::string TStringMgr::GetItem(const std::string& separator, const std::string& list, int index, bool trim) {
+    std::string t = trim ? Trim(list) : list;
+    if (separator.empty()) return index <= 1 ? t : std::string();
+    if (!EndsWith(t, separator)) t += separator;
+    const int start = ItemStart(separator, t, index);
+    if (start == 0) return {};
+    const int end = PosFrom(separator, t, start);
+    if (end == 0 || end == start) return {};
+    return t.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start));
+}
+
+std::string TStringMgr::LocalAddress() {
+    return os::LocalIPv4Address();
+}
+
+std::uint8_t TStringMgr::ProviderKind(const std::string& connStr) {
+    const std::string t = UpperAscii(Trim(connStr));
+    const int p = PosFrom("PROVIDER", t, 1);
+    const int a = PosFrom("=", t, p + 1);
+    const int b = PosFrom(";", t, a + 1);
+    std::string provider;
+    if (b != 0 && b > a + 1)
+        provider = t.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a - 1));
+    auto has = [&](const char* name) { return Find(provider, name) != std::string::npos; };
+    if (provider == "MSDAORA.1" || provider == "ORAOLEDB.ORACLE.1" || has("MSDAORA") || has("ORAOLEDB"))
+        return 0;
+    if (provider == "SQLOLEDB.1" || has("SQLOLEDB")) return 1;
+    if (provider == "MSDASQL.1" || has("MSDASQL")) return 2;
+    if (provider == "IBMDADB2.1" || has("IBMDADB")) return 3;
+    return 4;
+}
+
+std::string TStringMgr::Trim(const std::string& text) {
+    std::size_t from = 0;
+    std::size_t to = text.size();
+    while (from < to && static_cast<unsigned char>(text[from]) <= 0x20) ++from;
+    while (to > from && static_cast<unsigned char>(text[to - 1]) <= 0x20) --to;
+    return text.substr(from, to - from);
+}
+
+std::string TStringMgr::UpperAscii(const std::string& text) {
+    std::string out = text;
+    for (std::size_t i = 0; i < out.size(); i += CharLength(out, i)) {
+        if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
+    }
+    return out;
+}
+
+std::string TStringMgr::ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
+    if (from.empty()) return text;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text.compare(i, from.size(), from) == 0) {
+            out += to;
+            i += from.size();
+        } else {
+            const std::size_t len = CharLength(text, i);
+            out.append(text, i, len);
+            i += len;
+        }
+    }
+    return out;
+}
+
+}  // namespace veldar

@@ -1,0 +1,395 @@
+#include "os/ini_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <stdexcept>
+
+#include "os/text.h"
+
+namespace veldar::os {
+
+namespace {
+
+enum class Kind { Other, Section, Entry };
+
+struct Line {
+    Kind kind = Kind::Other;
+    std::string name;  // folded section name or key
+    std::string key;   // key as written
+    std::string value;
+};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string TrimBlanks(const std::string& s, std::size_t from = 0, std::size_t to = std::string::npos) {
+    if (to > s.size()) to = s.size();
+    while (from < to && IsBlank(s[from])) ++from;
+    while (to > from && IsBlank(s[to - 1])) --to;
+    return s.substr(from, to - from);
+}
+
+// ASCII letters to upper case; both bytes of a double-byte character stay.
+std::string Fold(const std::string& s) {
+    std::string out = s;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (IsLeadByte(c) && i + 1 < out.size()) {
+            ++i;
+        } else if (c >= 'a' && c <= 'z') {
+            out[i] = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return out;
+}
+
+// Position of the last ']' that is a character of its own, not a trail byte.
+std::size_t LastCloseBracket(const std::string& s, std::size_t from) {
+    std::size_t found = std::string::npos;
+    for (std::size_t i = from; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (IsLeadByte(c) && i + 1 < s.size()) {
+            ++i;
+        } else if (c == ']') {
+            found = i;
+        }
+    }
+    return found;
+}
+
+Line Parse(const std::string& text) {
+    Line line;
+    std::size_t start = 0;
+    while (start < text.size() && IsBlank(text[start])) ++start;
+    if (start == text.size() || text[start] == ';') return line;
+    if (text[start] == '[') {
+        const std::size_t close = LastCloseBracket(text, start + 1);
+        line.kind = Kind::Section;
+        line.key = TrimBlanks(text, start + 1, close);
+        line.name = Fold(line.key);
+        return line;
+    }
+    const std::size_t eq = text.find('=', start);
+    if (eq == std::string::npos) return line;
+    line.kind = Kind::Entry;
+    line.key = TrimBlanks(text, start, eq);
+    line.name = Fold(line.key);
+    line.value = TrimBlanks(text, eq + 1);
+    return line;
+}
+
+bool ParseInteger(const std::string& text, std::int32_t& out) {
+    std::string s = TrimBlanks(text);
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        std::uint64_t v = 0;
+        for (std::size_t i = 2; i < s.size(); ++i) {
+            const char c = s[i];
+            unsigned digit;
+            if (c >= '0' && c <= '9') {
+                digit = static_cast<unsigned>(c - '0');
+            } else if (c >= 'a' && c <= 'f') {
+                digit = static_cast<unsigned>(c - 'a' + 10);
+            } else if (c >= 'A' && c <= 'F') {
+                digit = static_cast<unsigned>(c - 'A' + 10);
+            } else {
+                return false;
+            }
+            v = v * 16 + digit;
+            if (v > 0xFFFFFFFFu) return false;
+        }
+        // Eight hexadecimal digits cover the whole 32-bit word, sign included.
+        out = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+        return true;
+    }
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    if (i == s.size()) return false;
+    std::int64_t v = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        v = v * 10 + (s[i] - '0');
+        if (v > static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1) return false;
+    }
+    if (negative) v = -v;
+    if (v > std::numeric_limits<std::int32_t>::max()) return false;
+    out = static_cast<std::int32_t>(v);
+    return true;
+}
+
+void CheckText(const std::string& s, const char* what) {
+    if (s.find_first_of("\r\n") != std::string::npos)
+        throw std::invalid_argument(std::string("ini ") + what + " holds a line break");
+}
+
+std::string SystemError(const std::string& what, const std::string& path) {
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+struct IniFile::Content {
+    std::vector<std::string> raw;
+    std::vector<Line> lines;
+    bool crlf = false;
+    bool loaded = false;
+    struct stat identity {};
+    bool exists = false;
+
+    void Set(std::size_t i, std::string text) {
+        lines[i] = Parse(text);
+        raw[i] = std::move(text);
+    }
+    void Insert(std::size_t i, std::string text) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), Parse(text));
+        raw.insert(raw.begin() + static_cast<std::ptrdiff_t>(i), std::move(text));
+    }
+    void Erase(std::size_t from, std::size_t to) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(from),
+                    lines.begin() + static_cast<std::ptrdiff_t>(to));
+        raw.erase(raw.begin() + static_cast<std::ptrdiff_t>(from),
+                  raw.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+    // Header line of the first section of that name, or npos.
+    std::size_t FindSection(const std::string& folded) const {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].kind == Kind::Section && lines[i].name == folded) return i;
+        return std::string::npos;
+    }
+    std::size_t SectionEnd(std::size_t header) const {
+        std::size_t i = header + 1;
+        while (i < lines.size() && lines[i].kind != Kind::Section) ++i;
+        return i;
+    }
+    std::size_t FindKey(std::size_t header, const std::string& folded) const {
+        const std::size_t end = SectionEnd(header);
+        for (std::size_t i = header + 1; i < end; ++i)
+            if (lines[i].kind == Kind::Entry && lines[i].name == folded) return i;
+        return std::string::npos;
+    }
+};
+
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+}  // namespace
+
+IniFile::IniFile(std::string path) : path_(std::move(path)), content_(std::make_unique<Content>()) {}
+
+IniFile::~IniFile() = default;
+
+IniFile::Content& IniFile::Current(bool forWrite) const {
+    Content& c = *content_;
+    if (holding_) return c;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) {
+        // A file that cannot be looked at reads as empty; writing over it would lose it.
+        if (errno != ENOENT && forWrite) throw std::runtime_error(SystemError("cannot stat", path_));
+        c = Content{};
+        c.loaded = true;
+        return c;
+    }
+    if (c.loaded && c.exists && SameFile(c.identity, st)) return c;
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) {
+        if (forWrite) throw std::runtime_error(SystemError("cannot read", path_));
+        c = Content{};
+        c.loaded = true;
+        return c;
+    }
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        if (forWrite) throw std::runtime_error(SystemError("cannot read", path_));
+        data.clear();
+    }
+    Content fresh;
+    std::size_t start = 0;
+    const std::size_t firstLf = data.find('\n');
+    fresh.crlf = firstLf != std::string::npos && firstLf > 0 && data[firstLf - 1] == '\r';
+    while (start < data.size()) {
+        std::size_t end = data.find('\n', start);
+        if (end == std::string::npos) end = data.size();
+        std::size_t stop = end;
+        if (stop > start && data[stop - 1] == '\r') --stop;
+        fresh.Insert(fresh.raw.size(), data.substr(start, stop - start));
+        start = end + 1;
+    }
+    fresh.loaded = true;
+    fresh.exists = true;
+    fresh.identity = st;
+    c = std::move(fresh);
+    return c;
+}
+
+void IniFile::Store() {
+    if (holding_) return;
+    Content& c = *content_;
+    const std::string eol = c.crlf ? "\r\n" : "\n";
+    std::string data;
+    for (const std::string& line : c.raw) {
+        data += line;
+        data += eol;
+    }
+    const std::size_t slash = path_.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path_.substr(0, slash));
+    const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    std::string temp =
+        (slash == std::string::npos ? std::string() : path_.substr(0, slash + 1)) + "." + base + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());  // created with mode 0600
+    if (fd < 0) throw std::runtime_error(SystemError("cannot create a file beside", path_));
+    std::size_t written = 0;
+    bool ok = true;
+    while (ok && written < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+        } else {
+            written += static_cast<std::size_t>(n);
+        }
+    }
+    if (ok) ok = ::fsync(fd) == 0;
+    const int savedErrno = errno;
+    ::close(fd);
+    if (!ok || ::rename(temp.c_str(), path_.c_str()) != 0) {
+        const int e = ok ? errno : savedErrno;
+        ::unlink(temp.c_str());
+        errno = e;
+        throw std::runtime_error(SystemError("cannot write", path_));
+    }
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0) {
+        c.identity = st;
+        c.exists = true;
+        c.loaded = true;
+    } else {
+        c.loaded = false;
+    }
+}
+
+std::vector<std::string> IniFile::ReadSections() const {
+    const Content& c = Current(false);
+    std::vector<std::string> names;
+    for (const Line& line : c.lines)
+        if (line.kind == Kind::Section) names.push_back(line.key);
+    return names;
+}
+
+bool IniFile::SectionExists(const std::string& section) const {
+    return Current(false).FindSection(Fold(TrimBlanks(section))) != std::string::npos;
+}
+
+std::string IniFile::ReadString(const std::string& section, const std::string& key,
+                                const std::string& def) const {
+    const Content& c = Current(false);
+    const std::size_t header = c.FindSection(Fold(TrimBlanks(section)));
+    if (header == std::string::npos) return def;
+    const std::size_t at = c.FindKey(header, Fold(TrimBlanks(key)));
+    return at == std::string::npos ? def : c.lines[at].value;
+}
+
+std::int32_t IniFile::ReadInteger(const std::string& section, const std::string& key,
+                                  std::int32_t def) const {
+    const Content& c = Current(false);
+    const std::size_t header = c.FindSection(Fold(TrimBlanks(section)));
+    if (header == std::string::npos) return def;
+    const std::size_t at = c.FindKey(header, Fold(TrimBlanks(key)));
+    std::int32_t value = 0;
+    if (at == std::string::npos || !ParseInteger(c.lines[at].value, value)) return def;
+    return value;
+}
+
+bool IniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    CheckText(section, "section name");
+    CheckText(key, "key");
+    CheckText(value, "value");
+    const std::string sectionName = TrimBlanks(section);
+    const std::string keyName = TrimBlanks(key);
+    if (keyName.empty() || keyName.find('=') != std::string::npos || keyName[0] == '[' || keyName[0] == ';')
+        throw std::invalid_argument("ini key cannot be stored: " + key);
+    if (sectionName.find(']') != std::string::npos)
+        throw std::invalid_argument("ini section name cannot be stored: " + section);
+    Content& c = Current(true);
+    const std::string foldedKey = Fold(keyName);
+    std::size_t header = c.FindSection(Fold(sectionName));
+    if (header == std::string::npos) {
+        if (!c.raw.empty() && !TrimBlanks(c.raw.back()).empty()) c.Insert(c.raw.size(), "");
+        c.Insert(c.raw.size(), "[" + sectionName + "]");
+        c.Insert(c.raw.size(), keyName + "=" + value);
+    } else if (const std::size_t at = c.FindKey(header, foldedKey); at != std::string::npos) {
+        c.Set(at, c.lines[at].key + "=" + value);
+    } else {
+        // After the section's last line that is not blank, so the gap before the next one stays.
+        std::size_t end = c.SectionEnd(header);
+        while (end > header + 1 && TrimBlanks(c.raw[end - 1]).empty()) --end;
+        c.Insert(end, keyName + "=" + value);
+    }
+    Store();
+}
+
+void IniFile::WriteInteger(const std::string& section, const std::string& key, std::int32_t value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void IniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void IniFile::EraseSection(const std::string& section) {
+    Content& c = Current(true);
+    const std::string folded = Fold(TrimBlanks(section));
+    bool changed = false;
+    for (std::size_t header = c.FindSection(folded); header != std::string::npos;
+         header = c.FindSection(folded)) {
+        c.Erase(header, c.SectionEnd(header));
+        changed = true;
+    }
+    if (changed) Store();
+}
+
+IniFile::Update::Update(IniFile& file) : file_(file) {
+    file_.Current(true);
+    file_.holding_ = true;
+}
+
+IniFile::Update::~Update() {
+    if (done_) return;
+    file_.holding_ = false;
+    *file_.content_ = Content{};  // drop what was held; the next call reads the disk
+}
+
+void IniFile::Update::Commit() {
+    if (done_) return;
+    file_.holding_ = false;
+    done_ = true;
+    try {
+        file_.Store();
+    } catch (...) {
+        *file_.content_ = Content{};
+        throw;
+    }
+}
+
+}  // namespace veldar::os
