@@ -6,6 +6,7 @@
 #include "common/log_writer.h"
 #include "host/module_state.h"
 #include "host/version_check.h"
+#include "send/untSendThreadQORN.h"
 #include "vcl/application.h"
 #include "veldar/exports.h"
 
@@ -79,24 +80,32 @@ using veldar::host::Guarded;
 
 extern "C" {
 
-// The send and receive sides answer their neutral results until they are built.
-
 void StartVELDARSendThread(THostContext* ctx) {
-    Guarded([&] { Adopt(ctx); });
+    Guarded([&] {
+        Adopt(ctx);
+        veldar::send::Start(ctx, veldar::host::Pipes());
+    });
 }
 TByteBool VELDARSendThreadIsStarting(void) {
-    return 0;
+    return Guarded<TByteBool>(0, [] { return veldar::send::IsStarting() ? 1 : 0; });
 }
-void FreeVELDARSendThreadStartingThread(void) {}
+void FreeVELDARSendThreadStartingThread(void) {
+    Guarded([] { veldar::send::FreeStartingThread(); });
+}
 TByteBool VELDARSendThreadIsRun(void) {
-    return 0;
+    return Guarded<TByteBool>(1, [] { return veldar::send::IsRun() ? 1 : 0; });
 }
 int32_t GetVELDARSendCount(void) {
-    return 0;
+    return Guarded<int32_t>(veldar::send::LastCount(), [] { return veldar::send::Count(); });
 }
-void StopVELDARSendThread(void) {}
-void FreeVELDARSendThread(void) {}
+void StopVELDARSendThread(void) {
+    Guarded([] { veldar::send::Stop(); });
+}
+void FreeVELDARSendThread(void) {
+    Guarded([] { veldar::send::Free(); });
+}
 
+// The receive side answers its neutral results until it is built.
 void StartVELDARReceiveThread(THostContext* ctx) {
     Guarded([&] { Adopt(ctx); });
 }

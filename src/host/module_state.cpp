@@ -1,5 +1,7 @@
 #include "host/module_state.h"
 
+#include "send/untSendThreadQORN.h"
+
 #include <memory>
 
 namespace veldar::host {
@@ -18,6 +20,9 @@ void ModuleLoad() {
 }
 
 void ModuleUnload() {
+    // The host frees both sides before unloading; a side left running would
+    // outlive the configuration its threads read.
+    send::Shutdown();
     config.reset();
 }
 

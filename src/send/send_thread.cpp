@@ -1,0 +1,153 @@
+// Construction of a send thread and its two connection checks.
+#include <cctype>
+
+#include "common/db_mgr.h"
+#include "common/format.h"
+#include "common/log_writer.h"
+#include "common/mobile_mgr.h"
+#include "common/string_mgr.h"
+#include "os/text.h"
+#include "send/untSendThreadQORN.h"
+
+namespace veldar {
+namespace {
+
+std::string PlatformConnectionString(const THostContext* ctx) {
+    if (ctx == nullptr || ctx->DataModule == nullptr || ctx->DataModule->PlatformConnection == nullptr)
+        throw std::runtime_error("no platform connection in the host record");
+    const char* text = ctx->DataModule->PlatformConnection->ConnectionString;
+    return text ? text : "";
+}
+
+int StrictInteger(const std::string& text) {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i == text.size()) throw std::runtime_error("'" + text + "' is not a valid integer value");
+    for (size_t k = i; k < text.size(); ++k)
+        if (!std::isdigit(static_cast<unsigned char>(text[k])))
+            throw std::runtime_error("'" + text + "' is not a valid integer value");
+    return std::stoi(text);
+}
+
+}  // namespace
+
+TSendThread::TSendThread(THostContext* ctx, int threadNo, TVELDARItem& config)
+    : PipeNo(config.PipeNo),
+      ThreadNo(threadNo),
+      hostContext_(ctx),
+      config_(config),
+      clientIp_(TStringMgr::LocalAddress()),
+      unsendProc_(platformConn_, "pkg_sms_send.getUnsendSms"),
+      archiveProc_(platformConn_, "pkg_sms_send.sendArchive"),
+      resendProc_(platformConn_, "pkg_sms_send.ReSend"),
+      serialQuery_(platformConn_),
+      platformCheckQuery_(platformConn_),
+      resetQuery_(platformConn_),
+      statusQuery_(platformConn_),
+      signProc_(platformConn_),
+      gatewayCheckQuery_(gatewayConn_),
+      insertQuery_(gatewayConn_),
+      queueCountQuery_(gatewayConn_),
+      warnQuery_(platformConn_) {
+    platformConn_.SetConnectionString(PlatformConnectionString(ctx));
+    gatewayConn_.SetConnectionString(config_.ConnStr);
+    gatewayKind_ = TStringMgr::ProviderKind(config_.ConnStr);
+
+    if (config_.SendMobile) segments_ += "0,";
+    if (config_.SendUnicome) segments_ += "1,";
+    if (config_.SendTelecom) segments_ += "2,";
+    longMobile_ = TMobileMgr::HasLongBit(config_.UseLong, 0);
+    longUnicom_ = TMobileMgr::HasLongBit(config_.UseLong, 1);
+    longTelecom_ = TMobileMgr::HasLongBit(config_.UseLong, 2);
+
+    // The first statement on the platform connection, which opens it; a
+    // failure here fails the construction.
+    signLength_ = StrictInteger(TStringMgr::Trim(TDBMgr::GetParameter(platformConn_, "SmsSignLen", "0")));
+    hasParam2_ = ProbeParam2();
+    Resume();
+}
+
+TSendThread::~TSendThread() {
+    Terminate();
+    WaitFor();
+}
+
+void TSendThread::LogError(const std::string& text) const { veldar::LogError(hostContext_->Log, text); }
+void TSendThread::LogInfo(const std::string& text) const { veldar::LogInfo(hostContext_->Log, text); }
+void TSendThread::LogToFile(const std::string& text) const { veldar::LogToFile(hostContext_->Log, text); }
+
+bool TSendThread::Lost(const std::exception& e) const { return TDBErrorType::IsConnectionLost(e.what()); }
+
+bool TSendThread::ProbeParam2() {
+    const char* probe = gatewayKind_ != 0
+                            ? "SELECT * FROM syscolumns WHERE id = object_id('TB_QUEUE') AND name = 'PARAM2'"
+                            : "SELECT * FROM COL WHERE UPPER(TNAME) = 'TB_QUEUE' AND UPPER(CNAME) = 'PARAM2'";
+    try {
+        gatewayCheckQuery_.Close();
+        gatewayCheckQuery_.SetSql(probe);
+        gatewayCheckQuery_.Open();
+        bool found = !gatewayCheckQuery_.IsEmpty();
+        gatewayCheckQuery_.Close();
+        return found;
+    } catch (const std::exception& e) {
+        LogError(Format(GBK("[岚禾汇讯通道%d发送线程%d]判断字段TB_QUEUE.PARAM2是否存在出错: %s"), PipeNo, ThreadNo,
+                        e.what()));
+        return false;
+    }
+}
+
+bool TSendThread::Check(ado::Connection& connection, ado::Query& query, const std::string& statement,
+                        const std::string& restoreConnStr, const char* errorText, const char* lostText,
+                        const char* okText, const char* failText) {
+    auto probe = [&] {
+        query.Close();
+        query.SetSql(statement);
+        query.Open();
+        query.Close();
+    };
+    try {
+        probe();
+        return true;
+    } catch (const std::exception& e) {
+        LogError(Format(errorText, PipeNo, ThreadNo, e.what()));
+        if (!Lost(e)) return false;
+    }
+    LogInfo(Format(lostText, PipeNo, ThreadNo));
+    // Our driver manager keeps no pooled connection to discard: closing and
+    // opening with the proper string gives a fresh one.
+    try {
+        connection.Close();
+        connection.SetConnectionString(restoreConnStr);
+        connection.Open();
+        probe();
+        LogInfo(Format(okText, PipeNo, ThreadNo));
+        return true;
+    } catch (const std::exception& e) {
+        LogToFile(Format(failText, PipeNo, ThreadNo, e.what()));
+        return false;
+    }
+}
+
+bool TSendThread::CheckPlatform() {
+    std::string restore;
+    try {
+        restore = PlatformConnectionString(hostContext_);
+    } catch (const std::exception&) {
+        restore = platformConn_.ConnectionString();
+    }
+    return Check(platformConn_, platformCheckQuery_, "select 1 from dual", restore,
+                 GBK("[岚禾汇讯通道%d发送线程%d]测试客服数据库连接出错: %s").c_str(),
+                 GBK("[岚禾汇讯通道%d发送线程%d]客服数据库连接断开，准备重新连接...").c_str(),
+                 GBK("[岚禾汇讯通道%d发送线程%d]重连客服数据库成功.").c_str(),
+                 GBK("[岚禾汇讯通道%d发送线程%d]重连客服数据库失败: %s").c_str());
+}
+
+bool TSendThread::CheckGateway() {
+    return Check(gatewayConn_, gatewayCheckQuery_, gatewayKind_ != 0 ? "select 1" : "select 1 from dual",
+                 config_.ConnStr, GBK("[岚禾汇讯通道%d发送线程%d]测试SP数据库连接出错: %s").c_str(),
+                 GBK("[岚禾汇讯通道%d发送线程%d]SP数据库连接断开，准备重新连接...").c_str(),
+                 GBK("[岚禾汇讯通道%d发送线程%d]重连SP数据库成功.").c_str(),
+                 GBK("[岚禾汇讯通道%d发送线程%d]重连SP数据库失败: %s").c_str());
+}
+
+}  // namespace veldar

@@ -1,0 +1,171 @@
+// The send side: send threads that move a pipe's messages from the platform
+// database into its gateway queue, and the collection the send exports drive.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ado/ado.h"
+#include "common/sms_text.h"
+#include "config/untQORNConfig.h"
+#include "os/clock.h"
+#include "os/thread.h"
+#include "veldar/host_records.h"
+
+namespace veldar {
+
+// Worker states the host tests through the is-run exports.
+enum : std::uint8_t { kStateCreated = 0, kStateRunning = 1, kStateFinished = 2 };
+
+class TSendThread : public os::Thread {
+public:
+    // Builds the thread with its own connections and statements, reads the
+    // platform's sign length, probes the gateway queue for PARAM2, and resumes.
+    // Raises when the platform cannot be read; nothing runs then.
+    TSendThread(THostContext* ctx, int threadNo, TVELDARItem& config);
+    ~TSendThread() override;
+
+    const std::int32_t PipeNo;
+    const int ThreadNo;
+    std::atomic<std::uint8_t> State{kStateCreated};
+    std::atomic<std::int32_t> SentCount{0};
+
+    const std::string& ClientIp() const { return clientIp_; }
+    const std::string& Segments() const { return segments_; }
+    bool LongMobile() const { return longMobile_; }
+    bool LongUnicom() const { return longUnicom_; }
+    bool LongTelecom() const { return longTelecom_; }
+    std::uint8_t GatewayKind() const { return gatewayKind_; }
+    int SignLength() const { return signLength_; }
+    bool HasParam2() const { return hasParam2_; }
+
+    bool CheckPlatform();
+    bool CheckGateway();
+
+protected:
+    void Execute() override;
+
+private:
+    struct Row;
+    enum class Cycle { Next, Exit };
+    enum class Ceiling { Below, Reached, Lost };
+
+    bool Connect(ado::Connection& connection, const char* startText, const char* doneText, const char* errorText);
+    bool PauseUntil(os::Clock::TimePoint since, std::int64_t seconds);
+    Cycle RunCycle(bool& pauseLong, bool& pauseEmpty);
+    Ceiling CheckQueueCeiling();
+    void HandleRow(const Row& row, bool addAdvert, int allowance, int& sentThisCycle);
+    void GiveBack(const Row& row);
+    void Archive(const Row& row, const std::string& sendSerial, int order, int partCount, bool isLast,
+                 const std::string& text);
+    void Resend(const Row& row, bool isLast, const std::string& text);
+    bool Check(ado::Connection& connection, ado::Query& query, const std::string& statement,
+               const std::string& restoreConnStr, const char* errorText, const char* lostText, const char* okText,
+               const char* failText);
+    bool ProbeParam2();
+    void RaiseJamWarning(const TWarnSet& warnSet);
+    std::string OperatorCode() const;
+    bool Lost(const std::exception& e) const;
+
+    void LogError(const std::string& text) const;
+    void LogInfo(const std::string& text) const;
+    void LogToFile(const std::string& text) const;
+
+    THostContext* const hostContext_;
+    TVELDARItem& config_;
+    std::string clientIp_;
+    std::string segments_;
+    bool longMobile_ = false, longUnicom_ = false, longTelecom_ = false;
+    std::uint8_t gatewayKind_ = 4;
+
+    ado::Connection platformConn_;
+    ado::StoredProc unsendProc_;
+    ado::StoredProc archiveProc_;
+    ado::StoredProc resendProc_;
+    ado::Query serialQuery_;
+    ado::Query platformCheckQuery_;
+    ado::Query resetQuery_;
+    ado::Query statusQuery_;
+    ado::StoredProc signProc_;
+    ado::Connection gatewayConn_;
+    ado::Query gatewayCheckQuery_;
+    ado::Query insertQuery_;
+    ado::Query queueCountQuery_;
+    ado::Query warnQuery_;
+
+    std::vector<std::string> parts_;
+    TSMSInfo smsInfo_;
+    int signLength_ = 0;
+    bool hasParam2_ = false;
+    os::Clock::TimePoint cycleStart_{};
+    os::Clock::TimePoint lastWarning_{};
+};
+
+// The warning record of a pipe with its markers filled: the time the ceiling
+// was found exceeded and the number of rows waiting in the gateway queue.
+TWarnSet PrepareWarning(TWarnSet warnSet, std::int64_t waiting);
+
+// One sending pipe and its threads. Threads are appended while the host may
+// already be reading them, so the slots are fixed at creation and published
+// through the count.
+class TPipeSendItem {
+public:
+    TPipeSendItem(TVELDARItem& config, int threadCapacity);
+    TVELDARItem& Config;
+    std::int32_t SendCount = 0;
+
+    int ThreadCount() const { return threadCount_.load(std::memory_order_acquire); }
+    TSendThread* Thread(int slot) const { return threads_[static_cast<size_t>(slot)].get(); }
+    void AppendThread(std::unique_ptr<TSendThread> thread);
+    void FreeThreads();
+    std::vector<std::int32_t> ThreadCounts;
+
+private:
+    std::unique_ptr<std::unique_ptr<TSendThread>[]> threads_;
+    int capacity_;
+    std::atomic<int> threadCount_{0};
+};
+
+class TPipeSend {
+public:
+    TPipeSend(THostContext* ctx, int pipeCapacity);
+    THostContext* const HostContext;
+    std::vector<std::int32_t> SendCounts;
+
+    int ItemCount() const { return itemCount_.load(std::memory_order_acquire); }
+    TPipeSendItem& Item(int index) const { return *items_[static_cast<size_t>(index)]; }
+    TPipeSendItem& AppendItem(TVELDARItem& config, int threadCapacity);
+
+    // Builds the send side for every configured pipe with UseSend.
+    void Build(TVELDAR& pipes);
+    bool Running() const;
+    std::int32_t Total();
+    void StopAll();
+    void FreeThreads();
+
+private:
+    std::unique_ptr<std::unique_ptr<TPipeSendItem>[]> items_;
+    int capacity_;
+    std::atomic<int> itemCount_{0};
+};
+
+// The process-wide send side behind the seven send exports.
+namespace send {
+
+void Start(THostContext* ctx, TVELDAR& pipes);
+bool IsStarting();
+void FreeStartingThread();
+bool IsRun();
+std::int32_t Count();
+std::int32_t LastCount();  // the total Count computed last
+void Stop();
+void Free();
+// For the module's unload: stops every send thread, waits for it and frees.
+void Shutdown();
+
+}  // namespace send
+
+}  // namespace veldar
