@@ -17,7 +17,10 @@ class AdoLayer : public ::testing::Test {
         conn_.SetConnectionString(test::StandConn("VELDAR_SCRATCH_CONN"));
         ASSERT_FALSE(conn_.ConnectionString().empty()) << "the stand gives no scratch connection";
         conn_.Open();
-        Exec("delete from t_text");
+        // a table of this session only: test programs run side by side
+        Exec(
+            "create temporary table t_text (id int not null primary key, c_text varchar(4000), l_num bigint, "
+            "d_when datetime) default charset gbk");
     }
     std::int64_t Exec(const std::string& sql, std::vector<BoundValue> params = {}) {
         Query q(conn_);

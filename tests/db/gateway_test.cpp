@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "ado/ado.h"
 #include "os/text.h"
@@ -24,6 +25,22 @@ const Flavour kFlavours[] = {
     {"VELDAR_GW13_NOPARAM2_CONN", true, 13, false}, {"VELDAR_GW13_NOPARAM2_ODBC_CONN", false, 13, false},
 };
 
+// Both tests use the gateway without Param2; they take turns.
+void TakeTurn(Connection& c) {
+    Query q(c);
+    q.SetSql("select get_lock('veldar_gateway_test', 120)");
+    q.Open();
+}
+
+// veldar-gwsim of this build: VELDAR_BINARY_DIR, else two folders above this program.
+std::string Simulator() {
+    if (const char* bin = std::getenv("VELDAR_BINARY_DIR"); bin && *bin)
+        return std::string(bin) + "/tools/gwsim/veldar-gwsim";
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    return std::filesystem::path(self).parent_path().parent_path().parent_path().string() +
+           "/tools/gwsim/veldar-gwsim";
+}
+
 int Rows(Query& q) {
     q.Open();
     int n = 0;
@@ -37,6 +54,7 @@ TEST(Gateway, ModuleStatementsRunInEveryFlavour) {
         Connection conn;
         conn.SetConnectionString(test::StandConn(f.env));
         conn.Open();
+        TakeTurn(conn);
         Query q(conn);
         q.SetSql(f.oracle ? "select 1 from dual" : "select 1");
         EXPECT_EQ(1, Rows(q));
@@ -131,6 +149,8 @@ TEST(Gateway, SimulatorReportsQueuedRowsAndInjectsUplinks) {
     const std::string cs = test::StandConn("VELDAR_GW13_NOPARAM2_CONN");
     Connection conn;
     conn.SetConnectionString(cs);
+    conn.Open();
+    TakeTurn(conn);
     Query q(conn);
     for (const char* t : {"delete from tb_queue", "delete from tb_history", "delete from tb_control"}) {
         q.SetSql(t);
@@ -143,9 +163,8 @@ TEST(Gateway, SimulatorReportsQueuedRowsAndInjectsUplinks) {
         q.AddParam(std::to_string(9000 + i));
         q.ExecSQL();
     }
-    const char* bin = std::getenv("VELDAR_BINARY_DIR");
-    ASSERT_NE(nullptr, bin);
-    const std::string cmd = std::string("'") + bin + "/tools/gwsim/veldar-gwsim' --conn '" + cs +
+    const std::string sim = Simulator();
+    const std::string cmd = std::string("'") + sim + "' --conn '" + cs +
                             "' --version 13 --fail 100 --count 15 --up '13500002222=cx 你好' >/dev/null";
     ASSERT_EQ(0, std::system(cmd.c_str()));
     q.ClearParams();
@@ -170,15 +189,12 @@ TEST(Gateway, SimulatorReportsQueuedRowsAndInjectsUplinks) {
     EXPECT_EQ(GBK("cx 你好"), q.FieldByName("detail").AsString());
 
     // no failures asked: every report is a delivery
-    const std::string rest =
-        std::string("'") + bin + "/tools/gwsim/veldar-gwsim' --conn '" + cs + "' --version 13 >/dev/null";
+    const std::string rest = std::string("'") + sim + "' --conn '" + cs + "' --version 13 >/dev/null";
     ASSERT_EQ(0, std::system(rest.c_str()));
     q.SetSql("select count(*) from tb_history where sendflag = 2 and errorcode = 'DELIVRD'");
     q.Open();
     EXPECT_EQ(5, q.FieldByIndex(0).AsInteger());
-    EXPECT_NE(0,
-              std::system(
-                  (std::string("'") + bin + "/tools/gwsim/veldar-gwsim' --version 13 2>/dev/null").c_str()));
+    EXPECT_NE(0, std::system((std::string("'") + sim + "' --version 13 2>/dev/null").c_str()));
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ class VersionCheck : public ::testing::Test {
         writer_ = {nullptr, &list_, nullptr, nullptr};
         platform_.SetConnectionString(test::StandConn("VELDAR_PLATFORM_CONN"));
         platform_.Open();
+        // the published dates are shared by every test of this kind
+        ado::Query lock(platform_);
+        lock.SetSql("select get_lock('veldar_version_check', 120) from dual");
+        lock.Open();
         Attach(platform_);
         module_.PlatformConnection = &hostConn_;
         ctx_.DataModule = &module_;
