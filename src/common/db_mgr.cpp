@@ -2,27 +2,10 @@
 
 #include "common/format.h"
 #include "common/log_writer.h"
+#include "common/string_mgr.h"
 #include "os/text.h"
 
 namespace veldar {
-namespace {
-
-// ASCII letters to upper case; the second byte of a double-byte character is
-// left alone even when it looks like a letter.
-std::string UpperCp936(const std::string& s) {
-    std::string u = s;
-    for (size_t i = 0; i < u.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(u[i]);
-        if (os::IsLeadByte(c) && i + 1 < u.size()) {
-            ++i;
-        } else if (c >= 'a' && c <= 'z') {
-            u[i] = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return u;
-}
-
-}  // namespace
 
 std::string TDBMgr::GetParameter(ado::Connection& connection, const std::string& item,
                                  const std::string& defaultValue) {
@@ -64,7 +47,7 @@ bool TDBErrorType::IsConnectionLost(const std::string& errorText) {
         // the MariaDB client and ODBC's connection-exception class
         "SERVER HAS GONE AWAY", "LOST CONNECTION TO SERVER", "CAN'T CONNECT TO LOCAL SERVER",
         "CAN'T CONNECT TO SERVER", "CONNECTION WAS KILLED"};
-    const std::string u = UpperCp936(errorText);
+    const std::string u = TStringMgr::UpperAscii(errorText);
     for (const std::string& m : kMarks)
         if (u.find(m) != std::string::npos) return true;
     // a diagnostic "[08xxx] " of the database layer
