@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "common/encrypt.h"
+#include "config/untQORNConfig.h"
+#include "os/ini_file.h"
+#include "os/paths.h"
+#include "os/text.h"
+#include "temp_dir.h"
+
+namespace veldar {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(TVELDARConfig, LoadsOnlyPipeSections) {
+    TempDir dir;
+    const std::string path = dir.File("QORN.ini");
+    WriteFile(path,
+              "[General]\nA=1\n"
+              "[pipeset7]\nPipeName=seven\n"
+              "[PIPESETX]\nPipeNO=0x10\nPipeName=x\n"
+              "[PipeSe]\nPipeName=no\n"
+              "[Pipe]\nPipeName=no\n"
+              "[PipeSet9]\nPipeNO=abc\n");
+    TVELDARConfig config(path);
+    ASSERT_EQ(config.Pipes().Count(), 3);
+    EXPECT_EQ(config.Pipes().Items(0).PipeName, "seven");
+    EXPECT_EQ(config.Pipes().Items(0).PipeNo, 1);  // second section of the file
+    EXPECT_EQ(config.Pipes().Items(1).PipeName, "x");
+    EXPECT_EQ(config.Pipes().Items(1).PipeNo, 16);
+    EXPECT_EQ(config.Pipes().Items(2).PipeNo, 5);  // unreadable: its position
+    EXPECT_EQ(config.Path(), path);
+}
+
+TEST(TVELDARConfig, DefaultsAndReadValues) {
+    TempDir dir;
+    const std::string path = dir.File("QORN.ini");
+    WriteFile(
+        path,
+        "[A]\n[B]\n"
+        "[PipeSet0]\n"
+        "[PipeSet1]\nUseSend=2\nUseReceive=0x1\nProcessFail=no\nUseLong=256\nFetchCnt=abc\n"
+        "SendThreadCnt=3\nQueueLength=-1\nFetchSep=0x0A\nVersion=1\nMonthMax=100\nTimeOut=20\nSubCnt=7\n"
+        "SendMobile=1\nSendUnicome=1\nSendTelecom=0\nSendId=u1\nXTBS=mark\nUseWarn=1\n"
+        "JamWarnPhone=13800000000;13900000000\nJamWarnContext=\xD7\xE8\xC8\xFB <c_time>\nJamWarnPipe=1,2\n"
+        "[PipeSet2]\nUseLong=5\n");
+    TVELDARConfig config(path);
+    ASSERT_EQ(config.Pipes().Count(), 3);
+    const TVELDARItem& d = config.Pipes().Items(0);
+    EXPECT_EQ(d.PipeNo, 2);  // the third section
+    EXPECT_EQ(d.PipeName, "");
+    EXPECT_EQ(d.ConnStr, "");
+    EXPECT_FALSE(d.UseSend || d.UseReceive || d.ProcessFail || d.SendMobile || d.SendUnicome ||
+                 d.SendTelecom || d.UseWarn);
+    EXPECT_EQ(d.SendThreadCnt, 1);
+    EXPECT_EQ(d.UseLong, 0);
+    EXPECT_EQ(d.QueueLength, 0);
+    EXPECT_EQ(d.FetchCnt, 500);
+    EXPECT_EQ(d.FetchSep, 60);
+    EXPECT_EQ(d.Version, 0);
+    EXPECT_EQ(d.MonthMax, 0);
+    EXPECT_EQ(d.TimeOut, 10);
+    EXPECT_EQ(d.SubCnt, 5);
+    EXPECT_EQ(d.JamWarnContext, os::Utf8ToCp936("岚禾汇讯通道阻塞！"));
+    EXPECT_EQ(d.JamWarnContext, "\xE1\xB0\xBA\xCC\xBB\xE3\xD1\xB6\xCD\xA8\xB5\xC0\xD7\xE8\xC8\xFB\xA3\xA1");
+
+    const TVELDARItem& p = config.Pipes().Items(1);
+    EXPECT_TRUE(p.UseSend);
+    EXPECT_TRUE(p.UseReceive);
+    EXPECT_FALSE(p.ProcessFail);
+    EXPECT_EQ(p.UseLong, 0);  // only the low byte of 256
+    EXPECT_EQ(p.FetchCnt, 500);
+    EXPECT_EQ(p.SendThreadCnt, 3);
+    EXPECT_EQ(p.QueueLength, -1);
+    EXPECT_EQ(p.FetchSep, 10);
+    EXPECT_EQ(p.Version, 1);
+    EXPECT_EQ(p.MonthMax, 100);
+    EXPECT_EQ(p.TimeOut, 20);
+    EXPECT_EQ(p.SubCnt, 7);
+    EXPECT_TRUE(p.SendMobile && p.SendUnicome && !p.SendTelecom && p.UseWarn);
+    EXPECT_EQ(p.SendId, "u1");
+    EXPECT_EQ(p.XTBS, "mark");
+    EXPECT_EQ(p.WarnSet().Phones, "13800000000;13900000000");
+    EXPECT_EQ(p.WarnSet().Content, "\xD7\xE8\xC8\xFB <c_time>");
+    EXPECT_EQ(p.WarnSet().Pipe, "1,2");
+
+    EXPECT_EQ(config.Pipes().Items(2).UseLong, 5);
+}
+
+TEST(TVELDARConfig, MissingFileGivesNoPipes) {
+    TempDir dir;
+    TVELDARConfig config(dir.File("QORN.ini"));
+    EXPECT_EQ(config.Pipes().Count(), 0);
+}
+
+TEST(TVELDARConfig, SaveRenumbersAndKeepsOtherSections) {
+    TempDir dir;
+    const std::string path = dir.File("QORN.ini");
+    WriteFile(path,
+              "[General]\r\nKeep=me\r\n\r\n"
+              "[PipeSet3]\r\nPipeNO=3\r\nUseSend=2\r\nStale=1\r\n\r\n"
+              "[Other]\r\nX=\xC4\xE3\r\n\r\n"
+              "[PipeSet9]\r\nPipeNO=9\r\nUseLong=261\r\n");
+    {
+        TVELDARConfig config(path);
+        ASSERT_EQ(config.Pipes().Count(), 2);
+        config.Save();
+    }
+    os::IniFile ini(path);
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"General", "Other", "PipeSet0", "PipeSet1"}));
+    EXPECT_EQ(ini.ReadString("General", "Keep", ""), "me");
+    EXPECT_EQ(ini.ReadString("Other", "X", ""), "\xC4\xE3");
+    EXPECT_EQ(ini.ReadInteger("PipeSet0", "PipeNO", -1), 3);
+    EXPECT_EQ(ini.ReadInteger("PipeSet1", "PipeNO", -1), 9);
+    EXPECT_EQ(ini.ReadString("PipeSet0", "UseSend", ""), "1");
+    EXPECT_EQ(ini.ReadString("PipeSet0", "Stale", "gone"), "gone");
+    EXPECT_EQ(ini.ReadString("PipeSet1", "UseLong", ""), "5");
+    EXPECT_EQ(ini.ReadString("PipeSet1", "JamWarnContext", ""), os::Utf8ToCp936("岚禾汇讯通道阻塞！"));
+    // The original file's CR LF line ends stay.
+    EXPECT_NE(ReadFile(path).find("[PipeSet0]\r\nPipeNO=3\r\n"), std::string::npos);
+}
+
+TEST(TVELDARConfig, SaveWritesKeysInOrder) {
+    TempDir dir;
+    const std::string path = dir.File("QORN.ini");
+    TVELDARConfig config(path);
+    TVELDARItem& item = config.Pipes().Add();
+    EXPECT_EQ(item.FetchCnt, 0);  // appended with zeroed fields
+    item.PipeNo = 4;
+    item.FetchCnt = 500;
+    config.Save();
+    EXPECT_EQ(
+        ReadFile(path),
+        "[PipeSet0]\nPipeNO=4\nPipeName=\nConnStr=\nUseSend=0\nUseReceive=0\nProcessFail=0\n"
+        "SendThreadCnt=0\nUseLong=0\nSendMobile=0\nSendUnicome=0\nSendTelecom=0\nQueueLength=0\n"
+        "FetchCnt=500\nFetchSep=0\nVersion=0\nMonthMax=0\nTimeOut=0\nSubCnt=0\nSendId=\nXTBS=\nUseWarn=0\n"
+        "JamWarnPhone=\nJamWarnContext=\nJamWarnPipe=\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(TVELDARConfig, ConnStrIsEncipheredInTheFile) {
+    TempDir dir;
+    const std::string path = dir.File("QORN.ini");
+    const std::string connStrs[] = {
+        "Provider=SQLOLEDB.1;Password=secret;User ID=sa;Data Source=gw",
+        // Ends with the byte the key turns into a blank.
+        "Provider=MSDAORA.1;Data Source=gw" + std::string(1, static_cast<char>(TEncrypt::CipherKey() ^ 0x20)),
+    };
+    {
+        TVELDARConfig config(path);
+        for (const std::string& c : connStrs) config.Pipes().Add().ConnStr = c;
+        config.Save();
+    }
+    const std::string file = ReadFile(path);
+    EXPECT_EQ(file.find("secret"), std::string::npos);
+    EXPECT_EQ(file.find("Provider"), std::string::npos);
+    EXPECT_EQ(os::IniFile(path).ReadString("PipeSet0", "ConnStr", ""), TEncrypt::XorText(connStrs[0]));
+    TVELDARConfig reread(path);
+    ASSERT_EQ(reread.Pipes().Count(), 2);
+    EXPECT_EQ(reread.Pipes().Items(0).ConnStr, connStrs[0]);
+    EXPECT_EQ(reread.Pipes().Items(1).ConnStr, connStrs[1]);
+}
+
+TEST(TVELDARConfig, FailedSaveLeavesTheFile) {
+    TempDir dir;
+    const std::string path = dir.File("QORN.ini");
+    const std::string before = "[PipeSet0]\nPipeNO=1\nPipeName=old\n";
+    WriteFile(path, before);
+    TVELDARConfig config(path);
+    config.Pipes().Items(0).PipeName = "new";
+    config.Pipes().Add().PipeName = "two\nlines";  // cannot be stored
+    EXPECT_THROW(config.Save(), std::invalid_argument);
+    EXPECT_EQ(ReadFile(path), before);
+    config.Load();
+    ASSERT_EQ(config.Pipes().Count(), 1);
+    EXPECT_EQ(config.Pipes().Items(0).PipeName, "old");
+}
+
+TEST(TVELDARConfig, ItemCopyAndDefaultPath) {
+    TVELDARItem a;
+    a.PipeNo = 3;
+    a.ConnStr = "Provider=MSDASQL.1;DSN=x";
+    a.UseLong = 5;
+    a.SetWarnSet({"1", "2", "3"});
+    TVELDARItem b;
+    b.Assign(a);
+    EXPECT_EQ(b.PipeNo, 3);
+    EXPECT_EQ(b.ConnStr, a.ConnStr);
+    EXPECT_EQ(b.UseLong, 5);
+    EXPECT_EQ(b.WarnSet().Content, "2");
+
+    ::setenv("VELDAR_CONFIG_DIR", "/some/folder", 1);
+    EXPECT_EQ(TVELDARConfig::DefaultPath(), "/some/folder/QORN.ini");
+    ::setenv("VELDAR_CONFIG_DIR", "/some/folder/", 1);
+    EXPECT_EQ(TVELDARConfig::DefaultPath(), "/some/folder/QORN.ini");
+    ::unsetenv("VELDAR_CONFIG_DIR");
+    EXPECT_EQ(TVELDARConfig::DefaultPath(), os::HostExecutableDir() + "QORN.ini");
+}
+
+}  // namespace
+}  // namespace veldar
