@@ -5,9 +5,10 @@
 // Names: VELDAR_PLATFORM_CONN, VELDAR_GW10_ORACLE_CONN, VELDAR_GW13_ORACLE_CONN,
 // VELDAR_GW10_ODBC_CONN, VELDAR_GW13_ODBC_CONN, VELDAR_GW13_NOPARAM2_CONN,
 // VELDAR_GW13_NOPARAM2_ODBC_CONN, VELDAR_SCRATCH_CONN, VELDAR_STAND_SOCKET.
-// A value set in the environment wins; otherwise `scripts/stand env` (found
-// through VELDAR_SOURCE_DIR, which veldar_test sets) is run once and its
-// export lines are read. Empty when neither knows the name.
+// A value set in the environment wins; otherwise `scripts/stand up` (found
+// through VELDAR_SOURCE_DIR, which veldar_test sets) is run once: it starts the
+// stand unless it runs already and prints the export lines read here. Empty
+// when neither knows the name.
 // StandScript("reset") runs another subcommand and answers its exit status.
 #pragma once
 
@@ -37,7 +38,7 @@ inline std::string StandConn(const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!loaded) {
         loaded = true;
-        const std::string cmd = "'" + StandScriptPath() + "' env 2>/dev/null";
+        const std::string cmd = "'" + StandScriptPath() + "' up 2>/dev/null";
         if (FILE* p = popen(cmd.c_str(), "r")) {
             char line[4096];
             while (std::fgets(line, sizeof line, p)) {
