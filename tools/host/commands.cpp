@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ado/ado.h"
 #include "log_display.h"
 #include "os/text.h"
 
@@ -30,12 +31,38 @@ int Pipes(CommandContext& c) {
     return 0;
 }
 
+int Check(CommandContext& c) {
+    if (!c.args.empty()) {
+        std::fprintf(c.err, "veldar-host check: unexpected argument %s\n", c.args.front().c_str());
+        return 2;
+    }
+    if (!OpenPlatform(c)) return 1;
+    const bool passed = c.module.CheckVELDARVersion(0, c.records.Context()) != 0;
+    ShowLogged(c.records.Display(), c.out, c.colours);
+    std::fprintf(c.out, "CheckVELDARVersion: %s\n", passed ? "true" : "false");
+    return passed ? 0 : 1;
+}
+
 }  // namespace
+
+bool OpenPlatform(CommandContext& c) {
+    try {
+        c.records.OpenPlatform();
+        return true;
+    } catch (const std::exception& e) {
+        // the error names the driver and the server's answer, never the connection string
+        std::fprintf(c.err, "veldar-host: cannot connect to the platform database: %s\n",
+                     os::Cp936ToUtf8(e.what()).c_str());
+        return false;
+    }
+}
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"version", "print the module's version and build date", Version},
         {"pipes", "print the module's pipe list (number,name;...)", Pipes},
+        {"check", "run the module's package version check on the platform database", Check},
+        {"run", "run the channel: [--seconds N] (default: until Ctrl-C or SIGTERM)", Run},
     };
     return commands;
 }

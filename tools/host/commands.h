@@ -16,7 +16,8 @@ struct CommandContext {
     HostRecords& records;
     const ModuleExports& module;
     std::vector<std::string> args;  // what follows the command's name
-    std::FILE* out;
+    std::FILE* out;                 // logged lines, answers, the summary
+    std::FILE* err;                 // errors and the live status line
     bool colours;
 };
 
@@ -29,5 +30,12 @@ struct Command {
 // Every command, in the order the usage text lists them.
 const std::vector<Command>& Commands();
 const Command* FindCommand(const std::string& name);
+
+// Opens the platform connection for a command that needs the database; false
+// after telling why on `err`.
+bool OpenPlatform(CommandContext& c);
+
+// run [--seconds N]: what an operator runs (run_command.cpp).
+int Run(CommandContext& c);
 
 }  // namespace veldar::host_tool

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ado/ado.h"
 #include "common/format.h"
 #include "os/clock.h"
 #include "os/lock.h"
@@ -15,7 +16,7 @@ HostRecords::HostRecords(const HostSettings& s)
     : logDirectory_(s.logDirectory.empty() ? os::HostExecutableDir() + "log" : s.logDirectory),
       operatorCode_(s.operatorCode),
       upPackageFlag_(s.upPackageFlag),
-      platformConnection_(s.platformConnection),
+      platformConnectionString_(s.platformConnection),
       mobilePrefixes_(s.mobilePrefixes),
       unicomPrefixes_(s.unicomPrefixes),
       telecomPrefixes_(s.telecomPrefixes),
@@ -38,8 +39,8 @@ HostRecords::HostRecords(const HostSettings& s)
     OpenFirstLogFile();
 
     operatorInfo_.OperatorCode = operatorCode_.c_str();
-    platform_.ConnectionString = platformConnection_.c_str();
-    platform_.OdbcConnection = nullptr;  // the host opens it once the database layer can
+    platform_.ConnectionString = platformConnectionString_.c_str();
+    platform_.OdbcConnection = nullptr;  // until OpenPlatform
     dataModule_.PlatformConnection = &platform_;
 
     for (const AdvertSetting& a : s.adverts) {
@@ -90,6 +91,8 @@ HostRecords::HostRecords(const HostSettings& s)
 }
 
 HostRecords::~HostRecords() {
+    platform_.OdbcConnection = nullptr;
+    platformConnection_.reset();
     if (file_.Handle > 0) os::CloseHandle(file_.Handle);
     for (std::int32_t i = 0; i < display_.Count; ++i) {
         std::free(display_.Entries[i]->Text);
@@ -98,6 +101,15 @@ HostRecords::~HostRecords() {
     std::free(display_.Entries);
     os::DestroyLock(&fileLock_);
     os::DestroyLock(&displayLock_);
+}
+
+void HostRecords::OpenPlatform() {
+    if (platformConnection_ && platformConnection_->Connected()) return;
+    auto connection = std::make_unique<ado::Connection>();
+    connection->SetConnectionString(platformConnectionString_);
+    connection->Open();
+    platformConnection_ = std::move(connection);
+    platform_.OdbcConnection = platformConnection_->Handle();
 }
 
 void HostRecords::OpenFirstLogFile() {

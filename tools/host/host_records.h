@@ -1,6 +1,7 @@
 // Every record the host hands to the module, built from the host settings and
 // owning everything they point at. The log file is opened here, as the host
-// opens the first file before the module ever writes.
+// opens the first file before the module ever writes; the platform connection
+// only on request, since most commands never need the database.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,10 @@
 
 #include "host_settings.h"
 #include "veldar/host_records.h"
+
+namespace veldar::ado {
+class Connection;
+}
 
 namespace veldar::host_tool {
 
@@ -25,11 +30,18 @@ class HostRecords {
     const TLogFile& LogFile() const { return file_; }
     const std::string& LogDirectory() const { return logDirectory_; }
 
+    // Opens the platform connection of the settings and puts its handle into
+    // the platform record, where the module's version check finds it. Raises
+    // ado::AdoError when it cannot connect.
+    void OpenPlatform();
+    // The open platform connection, or null before OpenPlatform.
+    ado::Connection* Platform() { return platformConnection_.get(); }
+
   private:
     void OpenFirstLogFile();
 
     // texts the records point at
-    std::string logDirectory_, operatorCode_, upPackageFlag_, platformConnection_;
+    std::string logDirectory_, operatorCode_, upPackageFlag_, platformConnectionString_;
     std::string mobilePrefixes_, unicomPrefixes_, telecomPrefixes_, ownChannelPipes_;
     std::u16string partPattern_;
     std::vector<std::u16string> advertTexts_;
@@ -49,6 +61,7 @@ class HostRecords {
     std::vector<TChannelModule> modules_;
     TModuleSwitches switches_{};
     THostContext context_{};
+    std::unique_ptr<ado::Connection> platformConnection_;
 };
 
 }  // namespace veldar::host_tool

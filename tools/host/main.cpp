@@ -20,7 +20,9 @@ void Usage(std::FILE* out) {
     for (const Command& c : Commands()) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
     std::fprintf(out,
                  "\n--module    the channel module to load (default: %s)\n"
-                 "--settings  the host settings file (default: %s)\n",
+                 "--settings  the host settings file (default: %s)\n"
+                 "\ncheck and run open the platform database named in the settings ([Platform]\n"
+                 "ConnectionString); run stops cleanly on Ctrl-C or SIGTERM.\n",
                  DefaultModulePath().c_str(), DefaultSettingsPath().c_str());
 }
 
@@ -29,16 +31,22 @@ void Usage(std::FILE* out) {
 int main(int argc, char** argv) {
     std::string modulePath = DefaultModulePath();
     std::string settingsPath = DefaultSettingsPath();
+    // --module and --settings may stand anywhere; other options belong to the command
     std::vector<std::string> rest;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if ((a == "--module" || a == "--settings") && i + 1 < argc) {
+        if (a == "--module" || a == "--settings") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "veldar-host: %s needs a value\n\n", a.c_str());
+                Usage(stderr);
+                return 2;
+            }
             (a == "--module" ? modulePath : settingsPath) = argv[++i];
-        } else if (a == "--help" || a == "-h") {
+        } else if (rest.empty() && (a == "--help" || a == "-h")) {
             Usage(stdout);
             return 0;
-        } else if (a.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "veldar-host: unknown or incomplete option %s\n\n", a.c_str());
+        } else if (rest.empty() && a.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "veldar-host: unknown option %s\n\n", a.c_str());
             Usage(stderr);
             return 2;
         } else {
@@ -68,6 +76,6 @@ int main(int argc, char** argv) {
     }
     const bool colours = isatty(STDOUT_FILENO) && std::getenv("NO_COLOR") == nullptr;
     CommandContext context{settings, records, module.Exports(), {rest.begin() + 1, rest.end()},
-                           stdout,   colours};
+                           stdout,   stderr,  colours};
     return command->run(context);
 }
