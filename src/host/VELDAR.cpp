@@ -87,13 +87,13 @@ void StartVELDARSendThread(THostContext* ctx) {
     });
 }
 TByteBool VELDARSendThreadIsStarting(void) {
-    return Guarded<TByteBool>(0, [] { return veldar::send::IsStarting() ? 1 : 0; });
+    return Guarded<TByteBool>(0, []() -> TByteBool { return veldar::send::IsStarting() ? 1 : 0; });
 }
 void FreeVELDARSendThreadStartingThread(void) {
     Guarded([] { veldar::send::FreeStartingThread(); });
 }
 TByteBool VELDARSendThreadIsRun(void) {
-    return Guarded<TByteBool>(1, [] { return veldar::send::IsRun() ? 1 : 0; });
+    return Guarded<TByteBool>(1, []() -> TByteBool { return veldar::send::IsRun() ? 1 : 0; });
 }
 int32_t GetVELDARSendCount(void) {
     return Guarded<int32_t>(veldar::send::LastCount(), [] { return veldar::send::Count(); });

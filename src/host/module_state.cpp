@@ -2,20 +2,22 @@
 
 #include "send/untSendThreadQORN.h"
 
-#include <memory>
-
 namespace veldar::host {
 namespace {
 
-std::unique_ptr<TVELDARConfig> config;
+// A plain pointer: the unload hook runs after the library's static
+// destructors, so the state it frees must not have a destructor of its own.
+TVELDARConfig* config = nullptr;
 
 }  // namespace
 
 void ModuleLoad() {
+    delete config;
+    config = nullptr;
     try {
-        config = std::make_unique<TVELDARConfig>(TVELDARConfig::DefaultPath());
+        config = new TVELDARConfig(TVELDARConfig::DefaultPath());
     } catch (...) {
-        config.reset();
+        config = nullptr;
     }
 }
 
@@ -23,16 +25,17 @@ void ModuleUnload() {
     // The host frees both sides before unloading; a side left running would
     // outlive the configuration its threads read.
     send::Shutdown();
-    config.reset();
+    delete config;
+    config = nullptr;
 }
 
 TVELDARConfig* Config() {
-    return config.get();
+    return config;
 }
 
 TVELDAR& Pipes() {
     if (config) return config->Pipes();
-    static TVELDAR none;
+    static TVELDAR& none = *new TVELDAR;  // outlives the unload hook
     return none;
 }
 

@@ -19,9 +19,10 @@ constexpr bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 }  // namespace veldar::os
 
-// A UTF-8 literal as code-page-936 bytes, converted once per use site.
+// A UTF-8 literal as code-page-936 bytes, converted once per use site. The
+// text is never freed: threads still log while the library unloads.
 #define GBK(utf8_literal)                                                                      \
     ([]() -> const std::string& {                                                              \
-        static const std::string converted = ::veldar::os::Utf8ToCp936(utf8_literal);          \
-        return converted;                                                                      \
+        static const std::string* converted = new std::string(::veldar::os::Utf8ToCp936(utf8_literal)); \
+        return *converted;                                                                     \
     }())

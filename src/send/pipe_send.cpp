@@ -121,7 +121,8 @@ private:
 };
 
 std::atomic<bool> sendStarting{false};
-std::unique_ptr<TStartThread> startThread;
+// Plain pointers: Shutdown runs from the unload hook, after static destructors.
+TStartThread* startThread = nullptr;
 std::atomic<TPipeSend*> pipeSend{nullptr};
 std::int32_t lastSendCount = 0;
 
@@ -143,10 +144,11 @@ void Start(THostContext* ctx, TVELDAR& pipes) {
     lastSendCount = 0;
     sendStarting.store(true);
     try {
-        startThread = std::make_unique<TStartThread>(ctx, pipes);
+        startThread = new TStartThread(ctx, pipes);
         startThread->Resume();
     } catch (...) {
-        startThread.reset();
+        delete startThread;
+        startThread = nullptr;
         sendStarting.store(false);
         throw;
     }
@@ -154,7 +156,10 @@ void Start(THostContext* ctx, TVELDAR& pipes) {
 
 bool IsStarting() { return sendStarting.load(); }
 
-void FreeStartingThread() { startThread.reset(); }
+void FreeStartingThread() {
+    delete startThread;  // waits for the start-up to end
+    startThread = nullptr;
+}
 
 bool IsRun() {
     TPipeSend* side = pipeSend.load(std::memory_order_acquire);
@@ -183,7 +188,7 @@ void Free() {
 }
 
 void Shutdown() {
-    startThread.reset();
+    FreeStartingThread();
     TPipeSend* side = pipeSend.exchange(nullptr);
     if (side == nullptr) return;
     side->StopAll();
