@@ -1,0 +1,228 @@
+#include "send_stand.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "db/stand_env.h"
+
+namespace veldar::test {
+namespace {
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+void Run(const std::string& command) {
+    int rc = std::system(command.c_str());
+    if (rc != 0) throw std::runtime_error("failed: " + command);
+}
+
+std::string UniqueName(const std::string& base) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = base + "_" + (info ? std::string(info->name()) : "x") + "_" + std::to_string(::getpid());
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name.substr(0, 60);
+}
+
+}  // namespace
+
+StandDatabase::StandDatabase(std::string name, const std::vector<std::string>& files, const std::string& provider)
+    : name_(std::move(name)) {
+    const std::string script = StandScriptPath();
+    const std::string source = std::string(std::getenv("VELDAR_SOURCE_DIR") ? std::getenv("VELDAR_SOURCE_DIR") : ".");
+    Run("'" + script + "' sql -e 'DROP DATABASE IF EXISTS " + name_ + "; CREATE DATABASE " + name_ +
+        " DEFAULT CHARACTER SET gbk COLLATE gbk_chinese_ci' >/dev/null");
+    for (const std::string& file : files)
+        Run("'" + script + "' sql --default-character-set=utf8mb4 " + name_ + " < '" + source + "/db/" + file +
+            "' >/dev/null");
+    std::string platform = StandConn("VELDAR_PLATFORM_CONN");
+    if (platform.empty()) throw std::runtime_error("the stand gives no platform connection string");
+    connStr_ = Replace(Replace(platform, "Database=platform", "Database=" + name_), "Provider=MSDAORA.1",
+                       "Provider=" + provider);
+    connection_ = std::make_unique<ado::Connection>();
+    connection_->SetConnectionString(connStr_);
+    connection_->Open();
+}
+
+StandDatabase::~StandDatabase() {
+    connection_.reset();
+    std::system(("'" + StandScriptPath() + "' sql -e 'DROP DATABASE IF EXISTS " + name_ + "' >/dev/null 2>&1").c_str());
+}
+
+void StandDatabase::Script(const std::string& sql) {
+    const std::string file = (std::filesystem::temp_directory_path() / (name_ + ".sql")).string();
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "DELIMITER //\n" << sql << "\n//\n";
+    }
+    Run("'" + StandScriptPath() + "' sql --default-character-set=utf8mb4 " + name_ + " < '" + file + "' >/dev/null");
+    std::filesystem::remove(file);
+}
+
+std::int64_t StandDatabase::Exec(const std::string& sql, const std::vector<std::string>& values) {
+    ado::Query q(*connection_);
+    q.SetSql(sql);
+    for (const std::string& v : values) q.AddParam(v);
+    return q.ExecSQL();
+}
+
+std::vector<std::vector<std::string>> StandDatabase::Rows(const std::string& sql,
+                                                          const std::vector<std::string>& values) {
+    ado::Query q(*connection_);
+    q.SetSql(sql);
+    for (const std::string& v : values) q.AddParam(v);
+    q.Open();
+    std::vector<std::vector<std::string>> rows;
+    for (; !q.Eof(); q.Next()) {
+        std::vector<std::string> row;
+        for (int i = 0;; ++i) {
+            try {
+                ado::Field f = q.FieldByIndex(i);
+                row.push_back(f.IsNull() ? "<null>" : f.AsString());
+            } catch (const ado::AdoError&) {
+                break;
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::string StandDatabase::Scalar(const std::string& sql, const std::vector<std::string>& values) {
+    auto rows = Rows(sql, values);
+    return rows.empty() || rows[0].empty() ? std::string() : rows[0][0];
+}
+
+std::int64_t StandDatabase::Count(const std::string& sql, const std::vector<std::string>& values) {
+    return std::stoll(Scalar(sql, values));
+}
+
+int StandDatabase::KillOtherSessions() {
+    auto ids = Rows("select id from information_schema.processlist where db = ? and id <> connection_id()", {name_});
+    int killed = 0;
+    for (const auto& row : ids) {
+        try {
+            Exec("kill connection " + row.at(0));
+            ++killed;
+        } catch (const ado::AdoError&) {
+            // the session ended by itself
+        }
+    }
+    return killed;
+}
+
+void SendSideTest::SetUp() {
+    clockScope_ = std::make_unique<ScopedClock>(clock_);
+    platform_ = std::make_unique<StandDatabase>(UniqueName("tp"), std::vector<std::string>{"platform.sql"}, "MSDAORA.1");
+    logDir_ = (std::filesystem::temp_directory_path() / UniqueName("sendlog")).string();
+    std::filesystem::remove_all(logDir_);
+    settings_ = host_tool::DefaultSettings();
+    settings_.platformConnection = platform_->ConnStr();
+    settings_.logDirectory = logDir_;
+    settings_.logDaily = true;
+    settings_.logFixedName = true;
+    settings_.adverts.clear();
+    records_ = std::make_unique<host_tool::HostRecords>(settings_);
+    hostConnection_ = std::make_unique<ado::Connection>();
+    hostConnection_->SetConnectionString(platform_->ConnStr());
+    hostConnection_->Open();
+    records_->Context()->DataModule->PlatformConnection->OdbcConnection = hostConnection_->Handle();
+    host::ModuleLoad();
+    host::Pipes().Clear();
+}
+
+void SendSideTest::TearDown() {
+    StopVELDARSendThread();
+    WaitFor([] { return !VELDARSendThreadIsRun(); }, std::chrono::seconds(30));
+    FreeVELDARSendThread();
+    host::ModuleUnload();
+    records_.reset();
+    hostConnection_.reset();
+    gateways_.clear();
+    platform_.reset();
+    std::filesystem::remove_all(logDir_);
+    clockScope_.reset();
+}
+
+StandDatabase& SendSideTest::AddGateway(bool odbc) {
+    std::vector<std::string> files{"gateway_13.sql", odbc ? "gateway_odbc.sql" : "gateway_oracle.sql"};
+    gateways_.push_back(std::make_unique<StandDatabase>(UniqueName("tg" + std::to_string(gateways_.size())), files,
+                                                        odbc ? "MSDASQL.1" : "MSDAORA.1"));
+    return *gateways_.back();
+}
+
+TVELDARItem& SendSideTest::AddPipe(int pipeNo, const StandDatabase& gateway, int threads) {
+    TVELDARItem& pipe = host::Pipes().Add();
+    pipe.PipeNo = pipeNo;
+    pipe.PipeName = "pipe" + std::to_string(pipeNo);
+    pipe.ConnStr = gateway.ConnStr();
+    pipe.UseSend = true;
+    pipe.SendThreadCnt = threads;
+    pipe.SendMobile = pipe.SendUnicome = pipe.SendTelecom = true;
+    pipe.FetchCnt = 500;
+    pipe.FetchSep = 60;
+    pipe.SendId = "sender";
+    pipe.XTBS = "mark";
+    pipe.TimeOut = 10;
+    pipe.SubCnt = 5;
+    return pipe;
+}
+
+std::int64_t SendSideTest::Seed(const std::string& mobile, const std::string& content, const std::string& begin,
+                                const std::string& end) {
+    std::string serial = platform_->Scalar("select sendsms_id.nextval from dual");
+    platform_->Exec(
+        "insert into tsms_send (l_serialno, c_mobile, c_content, c_limmitdatebegin, c_limmitdateend) "
+        "values (?, ?, ?, ?, ?)",
+        {serial, mobile, content, begin, end});
+    return std::stoll(serial);
+}
+
+void SendSideTest::SeedMany(int count, const std::string& prefix, const std::string& content) {
+    platform_->Exec(
+        "insert into tsms_send (l_serialno, c_mobile, c_content) "
+        "select sendsms_id.nextval, concat(?, lpad(seq, 11 - length(?), '0')), ? from seq_1_to_" +
+            std::to_string(count),
+        {prefix, prefix, content});
+}
+
+void SendSideTest::Start() {
+    StartVELDARSendThread(records_->Context());
+    ASSERT_TRUE(WaitFor([] { return !VELDARSendThreadIsStarting(); }));
+    FreeVELDARSendThreadStartingThread();
+}
+
+void SendSideTest::StopAndFree() {
+    StopVELDARSendThread();
+    ASSERT_TRUE(WaitFor([] { return !VELDARSendThreadIsRun(); }));
+    FreeVELDARSendThread();
+}
+
+bool SendSideTest::WaitFor(const std::function<bool()>& done, std::chrono::seconds timeout) {
+    auto until = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < until) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+std::string SendSideTest::LogText() const {
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(logDir_)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        all += os::Cp936ToUtf8(s.str());
+    }
+    return all;
+}
+
+}  // namespace veldar::test

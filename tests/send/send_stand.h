@@ -1,0 +1,83 @@
+// The send side against the database stand: a private platform database and
+// private gateway databases per test, host records as the reference host
+// builds them, the module's configuration, and a fast clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ado/ado.h"
+#include "host/module_state.h"
+#include "host_records.h"
+#include "os/text.h"
+#include "support/fast_clock.h"
+#include "veldar/exports.h"
+
+namespace veldar::test {
+
+// A database of the stand made afresh from files of db/.
+class StandDatabase {
+public:
+    StandDatabase(std::string name, const std::vector<std::string>& files, const std::string& provider);
+    ~StandDatabase();
+    const std::string& Name() const { return name_; }
+    const std::string& ConnStr() const { return connStr_; }
+    // Runs statements through the stand's client (the driver cannot prepare
+    // every kind of DDL, triggers among them).
+    void Script(const std::string& sql);
+    // Runs one statement with bound text values; rows affected.
+    std::int64_t Exec(const std::string& sql, const std::vector<std::string>& values = {});
+    // The first column of the first row as text (empty when no row).
+    std::string Scalar(const std::string& sql, const std::vector<std::string>& values = {});
+    std::int64_t Count(const std::string& sql, const std::vector<std::string>& values = {});
+    // All rows, each column as text ("<null>" for NULL).
+    std::vector<std::vector<std::string>> Rows(const std::string& sql, const std::vector<std::string>& values = {});
+    // Ends every session of this database but the test's own.
+    int KillOtherSessions();
+
+private:
+    std::string name_;
+    std::string connStr_;
+    std::unique_ptr<ado::Connection> connection_;
+};
+
+class SendSideTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A gateway database of interface 1.3, reached with an Oracle provider
+    // (or as ODBC with `odbc`).
+    StandDatabase& AddGateway(bool odbc = false);
+    TVELDARItem& AddPipe(int pipeNo, const StandDatabase& gateway, int threads);
+    // One waiting message; its serial.
+    std::int64_t Seed(const std::string& mobile, const std::string& content, const std::string& begin = {},
+                      const std::string& end = {});
+    void SeedMany(int count, const std::string& prefix, const std::string& content);
+
+    void Start();
+    // Stop, wait until no thread runs, free; fails the test when that takes long.
+    void StopAndFree();
+    // Waits (in real time) until `done` holds; false on time-out.
+    bool WaitFor(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(60));
+
+    // Every line the module wrote to the host's log file so far, as UTF-8.
+    std::string LogText() const;
+
+    FastClock clock_;
+    std::unique_ptr<ScopedClock> clockScope_;
+    std::unique_ptr<StandDatabase> platform_;
+    std::vector<std::unique_ptr<StandDatabase>> gateways_;
+    std::string logDir_;
+    std::unique_ptr<host_tool::HostRecords> records_;
+    std::unique_ptr<ado::Connection> hostConnection_;
+    host_tool::HostSettings settings_;
+};
+
+}  // namespace veldar::test
