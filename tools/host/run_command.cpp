@@ -57,26 +57,30 @@ class StatusLine {
         if (shown_) std::fputs("\r\033[K", out_), std::fflush(out_);
         shown_ = false;
     }
-    void Show(const std::string& text, double seconds) {
+    void Show(double seconds, const std::string& counters) {
+        line_ = "[veldar-host] " + std::to_string(static_cast<long>(seconds)) + " s  " + counters;
         if (terminal_) {
-            std::fprintf(out_, "\r\033[K%s", text.c_str());
+            std::fprintf(out_, "\r\033[K%s", line_.c_str());
             shown_ = true;
-        } else if (text != last_ || seconds - lastPlain_ >= 10) {
-            std::fprintf(out_, "%s\n", text.c_str());
+        } else if (counters != lastCounters_ || seconds - lastPlain_ >= 10) {
+            std::fprintf(out_, "%s\n", line_.c_str());
             lastPlain_ = seconds;
         }
-        last_ = text;
+        lastCounters_ = counters;
         std::fflush(out_);
     }
     void Redraw() {
-        if (terminal_ && !last_.empty()) Show(last_, lastPlain_);
+        if (!terminal_ || line_.empty()) return;
+        std::fprintf(out_, "\r\033[K%s", line_.c_str());
+        std::fflush(out_);
+        shown_ = true;
     }
 
   private:
     std::FILE* out_;
     bool terminal_;
     bool shown_ = false;
-    std::string last_;
+    std::string line_, lastCounters_;
     double lastPlain_ = -1e9;
 };
 
@@ -156,15 +160,14 @@ int Run(CommandContext& c) {
     std::fflush(c.out);
 
     auto counters = [&] {
-        return "[veldar-host] " + std::to_string(static_cast<long>(elapsed())) + " s  sent " +
-               std::to_string(m.GetVELDARSendCount()) + "  up " + std::to_string(m.GetVELDARUpCount()) +
-               "  fail " + std::to_string(m.GetVELDARFailCount());
+        return "sent " + std::to_string(m.GetVELDARSendCount()) + "  up " +
+               std::to_string(m.GetVELDARUpCount()) + "  fail " + std::to_string(m.GetVELDARFailCount());
     };
     double nextStatus = 0;
     while (!stopRequested && (limit < 0 || elapsed() < limit)) {
         pump();
         if (elapsed() >= nextStatus) {
-            status.Show(counters(), elapsed());
+            status.Show(elapsed(), counters());
             nextStatus += 1;
         }
         std::this_thread::sleep_for(kPoll);

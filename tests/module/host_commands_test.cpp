@@ -1,0 +1,312 @@
+// The reference host's check and run commands as an operator runs them, on
+// the database stand, and veldar-qorn writing pipes the module then reads.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "../db/stand_env.h"
+#include "ado/ado.h"
+#include "config/untQORNConfig.h"
+#include "os/text.h"
+#include "platform_figures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using veldar::test::StandConn;
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct Outcome {
+    int exitCode = -1;  // -1 unless the program exited on its own
+    std::string out, err;
+};
+
+// A scratch folder with a host settings file pointing at `platform`, and an
+// empty configuration folder for the module.
+class HostRun {
+  public:
+    explicit HostRun(const std::string& platform) {
+        char pattern[] = "/tmp/veldar_hostrun_XXXXXX";
+        dir_ = mkdtemp(pattern);
+        fs::create_directories(dir_ / "config");
+        std::ofstream(dir_ / "host.ini") << "[Platform]\nConnectionString=" << platform
+                                         << "\n[Log]\nDirectory=" << (dir_ / "logs").string() << "\n";
+    }
+    ~HostRun() { fs::remove_all(dir_); }
+    const fs::path& Dir() const { return dir_; }
+
+    // The command line, without a display so that message boxes go to stderr.
+    std::string Command(const std::string& args) const {
+        return "exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM NO_COLOR=1 VELDAR_CONFIG_DIR=" +
+               Quote((dir_ / "config").string()) +
+               " '" VELDAR_HOST_PROGRAM "' --module '" VELDAR_MODULE_PATH "' --settings " +
+               Quote((dir_ / "host.ini").string()) + " " + args + " >" + Quote((dir_ / "out").string()) +
+               " 2>" + Quote((dir_ / "err").string());
+    }
+    pid_t Start(const std::string& args) const {
+        const std::string cmd = Command(args);
+        pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    }
+    Outcome Wait(pid_t pid) const {
+        Outcome o;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFEXITED(status)) o.exitCode = WEXITSTATUS(status);
+        o.out = Slurp(dir_ / "out");
+        o.err = Slurp(dir_ / "err");
+        return o;
+    }
+    Outcome Run(const std::string& args) const { return Wait(Start(args)); }
+
+  private:
+    fs::path dir_;
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(HostCheck, AnswersTrueOnThePlatformAndFalseWhereThePackagesAreMissing) {
+    const std::string platform = StandConn("VELDAR_PLATFORM_CONN");
+    ASSERT_FALSE(platform.empty()) << "no stand";
+    HostRun good(platform);
+    Outcome o = good.Run("check");
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.out, "CheckVELDARVersion: true\n");
+
+    // a gateway database has no pkg_sms_send: the box (on stderr without a
+    // display) and the logged line, and a false answer
+    HostRun missing(StandConn("VELDAR_GW13_ORACLE_CONN"));
+    o = missing.Run("check");
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_TRUE(Contains(o.out, "获取pkg_sms_send包的版本信息出错：")) << o.out;
+    EXPECT_TRUE(Contains(o.out, "\nCheckVELDARVersion: false\n")) << o.out;
+    EXPECT_TRUE(Contains(o.err, "[提示] 获取pkg_sms_send包的版本信息出错：")) << o.err;
+}
+
+TEST(HostCheck, AConnectionFailureIsAClearErrorWithoutTheConnectionString) {
+    const std::string cases[] = {
+        "Provider=MSDAORA.1;Driver={No Such Driver};Database=platform;User=u;Password=hunter2",
+        "Provider=MSDAORA.1;Driver={MariaDB "
+        "Unicode};Socket=/nonexistent/mysqld.sock;Database=platform;User=u;"
+        "Password=hunter2",
+    };
+    for (const std::string& conn : cases) {
+        HostRun run(conn);
+        for (const char* command : {"check", "run --seconds 1"}) {
+            Outcome o = run.Run(command);
+            EXPECT_EQ(o.exitCode, 1) << command;
+            EXPECT_TRUE(Contains(o.err, "veldar-host: cannot connect to the platform database: [")) << o.err;
+            EXPECT_FALSE(Contains(o.err, "hunter2"));
+            EXPECT_EQ(o.out, "") << command;
+        }
+    }
+}
+
+TEST(HostRunCommand, WithoutPipesStartsNothingStopsAfterItsTimeAndSummarises) {
+    HostRun run(StandConn("VELDAR_PLATFORM_CONN"));
+    Outcome o = run.Run("run --seconds 2");
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(Contains(o.out, "veldar-host: send side not used, receive side not used\n")) << o.out;
+    EXPECT_TRUE(Contains(o.out, "veldar-host: stopping (time is up)\n")) << o.out;
+    // the platform figures count rows of the shared stand: only their presence is certain here
+    for (const char* line :
+         {"summary after 2 s:\n", "  messages taken from the platform       ",
+          "  parts inserted into the gateway queue  0\n", "  parts archived                         ",
+          "  messages handed back                   ", "  uplink messages handed over            0\n",
+          "  failure reports handed over            0\n"})
+        EXPECT_TRUE(Contains(o.out, line)) << line << "\n" << o.out;
+    EXPECT_FALSE(Contains(o.out, "n/a")) << o.out;
+    // stderr is no terminal: plain counter lines
+    EXPECT_TRUE(Contains(o.err, "[veldar-host] 0 s  sent 0  up 0  fail 0\n")) << o.err;
+}
+
+TEST(HostRunCommand, StopsCleanlyOnSigterm) {
+    HostRun run(StandConn("VELDAR_PLATFORM_CONN"));
+    const pid_t pid = run.Start("run");
+    // wait for the running state rather than for a fixed time
+    bool running = false;
+    for (int i = 0; i < 600 && !running; ++i) {
+        running = Contains(Slurp(run.Dir() / "out"), "receive side not used");
+        if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(running) << Slurp(run.Dir() / "err");
+    kill(pid, SIGTERM);
+    Outcome o = run.Wait(pid);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(Contains(o.out, "veldar-host: stopping (signal)\n")) << o.out;
+    EXPECT_TRUE(Contains(o.out, "  parts inserted into the gateway queue  0\n")) << o.out;
+}
+
+TEST(HostRunCommand, RejectsBadArgumentsBeforeTouchingAnything) {
+    HostRun run("Provider=MSDAORA.1;Driver={No Such Driver}");
+    for (const char* args : {"run --seconds abc", "run --seconds 0", "run --seconds -3", "run --seconds",
+                             "run --minutes 2", "check now"}) {
+        Outcome o = run.Run(args);
+        EXPECT_EQ(o.exitCode, 2) << args;
+        EXPECT_TRUE(Contains(o.err, "veldar-host ")) << args << ": " << o.err;
+        EXPECT_FALSE(Contains(o.err, "cannot connect")) << args;
+    }
+}
+
+// A private copy of the platform database, so that no other test's rows
+// reach the counts.
+class PrivatePlatform {
+  public:
+    PrivatePlatform() : name_("hostfig_" + std::to_string(getpid())) {
+        const std::string src = std::getenv("VELDAR_SOURCE_DIR") ? std::getenv("VELDAR_SOURCE_DIR") : ".";
+        ok_ = veldar::test::StandScript("sql -e " +
+                                        Quote("DROP DATABASE IF EXISTS " + name_ + "; CREATE DATABASE " +
+                                              name_ + " DEFAULT CHARACTER SET gbk")) == 0 &&
+              veldar::test::StandScript("sql --default-character-set=utf8mb4 " + name_ + " < " +
+                                        Quote(src + "/db/platform.sql")) == 0;
+        conn_ = StandConn("VELDAR_PLATFORM_CONN");
+        const std::string from = "Database=platform;";
+        if (size_t at = conn_.find(from); at != std::string::npos)
+            conn_.replace(at, from.size(), "Database=" + name_ + ";");
+        else
+            ok_ = false;
+    }
+    ~PrivatePlatform() { veldar::test::StandScript("sql -e " + Quote("DROP DATABASE IF EXISTS " + name_)); }
+    bool Ok() const { return ok_; }
+    const std::string& Conn() const { return conn_; }
+
+  private:
+    std::string name_, conn_;
+    bool ok_ = false;
+};
+
+TEST(HostRunFigures, CountOnlyThisRunsMessagesAndParts) {
+    PrivatePlatform db;
+    ASSERT_TRUE(db.Ok());
+    using veldar::ado::BoundValue;
+    veldar::ado::Connection conn;
+    conn.SetConnectionString(db.Conn());
+    conn.Open();
+    veldar::ado::Query q(conn);
+    auto exec = [&](const std::string& sql) {
+        q.SetSql(sql);
+        q.ClearParams();
+        q.ExecSQL();
+    };
+    auto message = [&](int serial, const char* status, const char* claimed) {
+        exec("insert into tsms_send (l_serialno, c_mobile, c_content, c_callstatus, d_claim) values (" +
+             std::to_string(serial) + ", '13800000000', 'x', '" + status + "', " + claimed + ")");
+    };
+    auto archive = [&](int serial) {
+        exec("insert into tsms_send_archive (l_serialno, c_content) values (" + std::to_string(serial) +
+             ", 'x')");
+    };
+    // before the run: an archived part and messages claimed long ago
+    archive(1);
+    message(2, "0", "sysdate - interval 1 day");
+    message(3, "1", "sysdate - interval 1 day");
+    message(4, "0", "null");
+
+    const veldar::host_tool::PlatformBaseline b = veldar::host_tool::TakeBaseline(conn);
+    ASSERT_TRUE(b.since && b.lastArchiveId);
+
+    archive(10);  // a message of two parts, both archived, gone from tsms_send
+    archive(10);
+    archive(11);  // one part archived, then handed back
+    message(11, "0", "sysdate");
+    message(12, "0", "sysdate");  // handed back without an archived part
+    message(13, "1", "sysdate");  // taken and left claimed
+    const veldar::host_tool::PlatformFigures f = veldar::host_tool::CountSince(conn, b);
+    EXPECT_EQ(f.taken, 4);
+    EXPECT_EQ(f.archived, 3);
+    EXPECT_EQ(f.handedBack, 2);
+    EXPECT_EQ(f.stillClaimed, 1);
+}
+
+TEST(HostRunFigures, AreUnknownWhereThePlatformLacksTheTables) {
+    veldar::ado::Connection conn;
+    conn.SetConnectionString(StandConn("VELDAR_GW13_ORACLE_CONN"));
+    conn.Open();
+    const veldar::host_tool::PlatformBaseline b = veldar::host_tool::TakeBaseline(conn);
+    EXPECT_TRUE(b.since.has_value());
+    EXPECT_FALSE(b.lastArchiveId.has_value());
+    const veldar::host_tool::PlatformFigures f = veldar::host_tool::CountSince(conn, b);
+    EXPECT_FALSE(f.taken || f.archived || f.handedBack || f.stillClaimed);
+}
+
+// veldar-qorn writes pipes through the configuration store: the module's own
+// reading gives them back, the password stays out of the listing, and a bad
+// value leaves the file as it was.
+TEST(QornTool, AddsPipesTheModuleReadsAndRefusesBadValues) {
+    char pattern[] = "/tmp/veldar_qorn_XXXXXX";
+    const fs::path dir = mkdtemp(pattern);
+    const fs::path ini = dir / "QORN.ini";
+    auto qorn = [&](const std::string& args, std::string* out = nullptr) {
+        const std::string cmd = "'" VELDAR_QORN_PROGRAM "' --file " + Quote(ini.string()) + " " + args +
+                                " >" + Quote((dir / "o").string()) + " 2>&1";
+        int status = std::system(cmd.c_str());
+        if (out) *out = Slurp(dir / "o");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const std::string conn =
+        "Provider=MSDAORA.1;Driver={MariaDB Unicode};Database=gw13_ora;Password=s3cret;CHARSET=gbk";
+    EXPECT_EQ(
+        qorn("add PipeName=主通道 " + Quote("ConnStr=" + conn) + " UseSend=1 SendThreadCnt=2 UseLong=0x101"),
+        0);
+    EXPECT_EQ(qorn("add PipeNO=7 SendMobile=0"), 0);
+    const std::string before = Slurp(ini);
+    EXPECT_FALSE(Contains(before, "s3cret"));  // enciphered in the file
+    for (const char* bad :
+         {"add FetchCnt=abc", "add Bogus=1", "add PipeName", "add SendThreadCnt=99999999999"})
+        EXPECT_EQ(qorn(bad), 1) << bad;
+    EXPECT_EQ(Slurp(ini), before);
+
+    veldar::TVELDARConfig config(ini.string());
+    ASSERT_EQ(config.Pipes().Count(), 2);
+    const veldar::TVELDARItem& first = config.Pipes().Items(0);
+    EXPECT_EQ(first.PipeNo, 0);
+    EXPECT_EQ(first.PipeName, veldar::os::Utf8ToCp936("主通道"));
+    EXPECT_EQ(first.ConnStr, conn);
+    EXPECT_TRUE(first.UseSend);
+    EXPECT_EQ(first.SendThreadCnt, 2);
+    EXPECT_EQ(first.UseLong, 1);  // low byte only
+    EXPECT_EQ(first.FetchCnt, 500);
+    const veldar::TVELDARItem& second = config.Pipes().Items(1);
+    EXPECT_EQ(second.PipeNo, 7);
+    EXPECT_EQ(second.PipeName, veldar::os::Utf8ToCp936("岚禾汇讯通道[7]"));
+    EXPECT_FALSE(second.SendMobile);
+    EXPECT_TRUE(second.SendUnicome && second.SendTelecom);
+
+    std::string listing;
+    EXPECT_EQ(qorn("list", &listing), 0);
+    EXPECT_TRUE(Contains(listing, "PipeName=主通道\n")) << listing;
+    EXPECT_TRUE(Contains(listing, "Password=***;CHARSET=gbk\n")) << listing;
+    EXPECT_FALSE(Contains(listing, "s3cret"));
+    EXPECT_EQ(qorn("clear"), 0);
+    EXPECT_EQ(veldar::TVELDARConfig(ini.string()).Pipes().Count(), 0);
+    fs::remove_all(dir);
+}
+
+}  // namespace
