@@ -69,6 +69,11 @@ class StatusLine {
         lastCounters_ = counters;
         std::fflush(out_);
     }
+    // Gone for good: the lines that follow stand alone.
+    void Retire() {
+        Clear();
+        line_.clear();
+    }
     void Redraw() {
         if (!terminal_ || line_.empty()) return;
         std::fprintf(out_, "\r\033[K%s", line_.c_str());
@@ -173,7 +178,7 @@ int Run(CommandContext& c) {
         std::this_thread::sleep_for(kPoll);
     }
 
-    status.Clear();
+    status.Retire();
     std::fprintf(c.out, "veldar-host: stopping (%s)\n", stopRequested ? "signal" : "time is up");
     std::fflush(c.out);
     if (useSend) m.StopVELDARSendThread();
