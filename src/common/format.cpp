@@ -44,7 +44,9 @@ void AppendNumber(std::string& out, int value, int width) {
     out.append(buffer);
 }
 
-bool StartsWith(std::string_view s, size_t at, std::string_view token) { return s.substr(at, token.size()) == token; }
+bool StartsWith(std::string_view s, size_t at, std::string_view token) {
+    return s.substr(at, token.size()) == token;
+}
 
 }  // namespace
 

@@ -14,7 +14,7 @@
 namespace veldar {
 
 class FormatArg {
-public:
+  public:
     FormatArg(std::string_view text) : text_(text), isText_(true) {}
     FormatArg(const std::string& text) : text_(text), isText_(true) {}
     FormatArg(const char* text) : text_(text ? text : ""), isText_(true) {}
@@ -23,7 +23,7 @@ public:
 
     void AppendTo(std::string& out) const;
 
-private:
+  private:
     std::string_view text_;
     std::int64_t number_ = 0;
     bool isText_ = false;
@@ -39,6 +39,8 @@ std::string Format(std::string_view pattern, const Args&... args) {
 }
 
 std::string FormatDateTime(std::string_view pattern, const os::DateTime& t);
-inline std::string FormatNow(std::string_view pattern) { return FormatDateTime(pattern, os::LocalNow()); }
+inline std::string FormatNow(std::string_view pattern) {
+    return FormatDateTime(pattern, os::LocalNow());
+}
 
 }  // namespace veldar

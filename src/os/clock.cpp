@@ -8,7 +8,7 @@ namespace veldar::os {
 namespace {
 
 class RealClock final : public Clock {
-public:
+  public:
     TimePoint Now() override { return std::chrono::system_clock::now(); }
     void SleepMs(int milliseconds) override {
         if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -20,9 +20,13 @@ std::atomic<Clock*> current{&realClock};
 
 }  // namespace
 
-Clock& TheClock() { return *current.load(std::memory_order_acquire); }
+Clock& TheClock() {
+    return *current.load(std::memory_order_acquire);
+}
 
-void SetClock(Clock* clock) { current.store(clock ? clock : &realClock, std::memory_order_release); }
+void SetClock(Clock* clock) {
+    current.store(clock ? clock : &realClock, std::memory_order_release);
+}
 
 DateTime ToLocal(Clock::TimePoint t) {
     using namespace std::chrono;

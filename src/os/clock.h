@@ -13,7 +13,7 @@ struct DateTime {
 };
 
 class Clock {
-public:
+  public:
     using TimePoint = std::chrono::system_clock::time_point;
     virtual ~Clock() = default;
     virtual TimePoint Now() = 0;
@@ -25,12 +25,18 @@ Clock& TheClock();
 // Installs `clock` (nullptr restores the real clock). The caller keeps ownership.
 void SetClock(Clock* clock);
 
-inline Clock::TimePoint Now() { return TheClock().Now(); }
-inline void SleepMs(int milliseconds) { TheClock().SleepMs(milliseconds); }
+inline Clock::TimePoint Now() {
+    return TheClock().Now();
+}
+inline void SleepMs(int milliseconds) {
+    TheClock().SleepMs(milliseconds);
+}
 
 DateTime ToLocal(Clock::TimePoint t);
 Clock::TimePoint FromLocal(const DateTime& local);
-inline DateTime LocalNow() { return ToLocal(Now()); }
+inline DateTime LocalNow() {
+    return ToLocal(Now());
+}
 
 // Whole seconds from `from` to `to`, cut towards zero.
 std::int64_t SecondsBetween(Clock::TimePoint from, Clock::TimePoint to);

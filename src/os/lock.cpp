@@ -11,8 +11,14 @@ void InitLock(TCriticalSection* lock) {
     pthread_mutexattr_destroy(&attr);
 }
 
-void DestroyLock(TCriticalSection* lock) { pthread_mutex_destroy(&lock->Mutex); }
-void EnterLock(TCriticalSection* lock) { pthread_mutex_lock(&lock->Mutex); }
-void LeaveLock(TCriticalSection* lock) { pthread_mutex_unlock(&lock->Mutex); }
+void DestroyLock(TCriticalSection* lock) {
+    pthread_mutex_destroy(&lock->Mutex);
+}
+void EnterLock(TCriticalSection* lock) {
+    pthread_mutex_lock(&lock->Mutex);
+}
+void LeaveLock(TCriticalSection* lock) {
+    pthread_mutex_unlock(&lock->Mutex);
+}
 
 }  // namespace veldar::os

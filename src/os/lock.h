@@ -12,7 +12,7 @@ void LeaveLock(TCriticalSection* lock);
 
 // Holds a host critical section for one scope; a null lock holds nothing.
 class LockGuard {
-public:
+  public:
     explicit LockGuard(TCriticalSection* lock) : lock_(lock) {
         if (lock_) EnterLock(lock_);
     }
@@ -22,7 +22,7 @@ public:
     LockGuard(const LockGuard&) = delete;
     LockGuard& operator=(const LockGuard&) = delete;
 
-private:
+  private:
     TCriticalSection* lock_;
 };
 

@@ -38,7 +38,9 @@ bool ForceDirectories(const std::string& path) {
     return DirectoryExists(path);
 }
 
-bool RenameFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+bool RenameFile(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
 
 std::int32_t OpenAppendExclusive(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);

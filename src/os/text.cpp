@@ -10,7 +10,7 @@ namespace {
 
 // One conversion descriptor per direction and thread: iconv_t is not thread-safe.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("iconv_open ") + from);
     }
@@ -48,14 +48,26 @@ public:
         return out;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
-Converter& Gbk2U16() { thread_local Converter c("UTF-16LE", "CP936"); return c; }
-Converter& U162Gbk() { thread_local Converter c("CP936", "UTF-16LE"); return c; }
-Converter& Gbk2U8() { thread_local Converter c("UTF-8", "CP936"); return c; }
-Converter& U82Gbk() { thread_local Converter c("CP936", "UTF-8"); return c; }
+Converter& Gbk2U16() {
+    thread_local Converter c("UTF-16LE", "CP936");
+    return c;
+}
+Converter& U162Gbk() {
+    thread_local Converter c("CP936", "UTF-16LE");
+    return c;
+}
+Converter& Gbk2U8() {
+    thread_local Converter c("UTF-8", "CP936");
+    return c;
+}
+Converter& U82Gbk() {
+    thread_local Converter c("CP936", "UTF-8");
+    return c;
+}
 
 constexpr std::string_view kU16Replacement("\xFD\xFF", 2);  // U+FFFD, little endian
 constexpr std::string_view kU8Replacement("\xEF\xBF\xBD", 3);
@@ -84,6 +96,8 @@ std::string Cp936ToUtf8(std::string_view text) {
     return Gbk2U8().Run(text.data(), text.size(), kU8Replacement, 1);
 }
 
-std::string Utf8ToCp936(std::string_view text) { return U82Gbk().Run(text.data(), text.size(), "?", 1); }
+std::string Utf8ToCp936(std::string_view text) {
+    return U82Gbk().Run(text.data(), text.size(), "?", 1);
+}
 
 }  // namespace veldar::os

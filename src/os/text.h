@@ -15,14 +15,16 @@ std::string Utf8ToCp936(std::string_view text);
 
 // A double-byte lead byte of code page 936: the byte after it belongs to the
 // same character, whatever it looks like (an ASCII letter or a backslash too).
-constexpr bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+constexpr bool IsLeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
 
 }  // namespace veldar::os
 
 // A UTF-8 literal as code-page-936 bytes, converted once per use site. The
 // text is never freed: threads still log while the library unloads.
-#define GBK(utf8_literal)                                                                      \
-    ([]() -> const std::string& {                                                              \
+#define GBK(utf8_literal)                                                                               \
+    ([]() -> const std::string& {                                                                       \
         static const std::string* converted = new std::string(::veldar::os::Utf8ToCp936(utf8_literal)); \
-        return *converted;                                                                     \
+        return *converted;                                                                              \
     }())

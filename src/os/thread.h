@@ -11,7 +11,7 @@
 namespace veldar::os {
 
 class Thread {
-public:
+  public:
     Thread() = default;
     virtual ~Thread();
     Thread(const Thread&) = delete;
@@ -26,10 +26,10 @@ public:
     // Waits until the body has ended; without a start it returns at once.
     void WaitFor();
 
-protected:
+  protected:
     virtual void Execute() = 0;
 
-private:
+  private:
     void Run() noexcept;
 
     std::thread thread_;

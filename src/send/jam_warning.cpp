@@ -51,7 +51,8 @@ void TSendThread::RaiseJamWarning(const TWarnSet& warnSet) {
             try {
                 warnQuery_.Close();
                 warnQuery_.SetSql(
-                    "insert into tsms_send\r(   c_batch, l_serialno, c_mobile, c_content, c_priority, c_checked, "
+                    "insert into tsms_send\r(   c_batch, l_serialno, c_mobile, c_content, c_priority, "
+                    "c_checked, "
                     "c_usepipe,c_finished,c_ismms  )\rvalues (?,sendsms_id.nextval,?,?,'0','1',?,'1','0')");
                 warnQuery_.ClearParams();
                 warnQuery_.AddParam(batch);

@@ -108,14 +108,14 @@ namespace send {
 namespace {
 
 class TStartThread final : public os::Thread {
-public:
+  public:
     TStartThread(THostContext* ctx, TVELDAR& pipes) : ctx_(ctx), pipes_(pipes) {}
     ~TStartThread() override { WaitFor(); }
 
-protected:
+  protected:
     void Execute() override;
 
-private:
+  private:
     THostContext* ctx_;
     TVELDAR& pipes_;
 };
@@ -154,7 +154,9 @@ void Start(THostContext* ctx, TVELDAR& pipes) {
     }
 }
 
-bool IsStarting() { return sendStarting.load(); }
+bool IsStarting() {
+    return sendStarting.load();
+}
 
 void FreeStartingThread() {
     delete startThread;  // waits for the start-up to end
@@ -173,7 +175,9 @@ std::int32_t Count() {
     return lastSendCount;
 }
 
-std::int32_t LastCount() { return lastSendCount; }
+std::int32_t LastCount() {
+    return lastSendCount;
+}
 
 void Stop() {
     if (TPipeSend* side = pipeSend.load(std::memory_order_acquire)) side->StopAll();

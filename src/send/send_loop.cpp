@@ -25,7 +25,8 @@ std::int64_t ParseInt64(const std::string& text) {
     } catch (const std::exception&) {
         used = 0;
     }
-    if (t.empty() || used != t.size()) throw std::runtime_error("'" + text + "' is not a valid integer value");
+    if (t.empty() || used != t.size())
+        throw std::runtime_error("'" + text + "' is not a valid integer value");
     return value;
 }
 
@@ -72,7 +73,8 @@ void TSendThread::Execute() {
         State.store(kStateRunning);
         LogInfo(Format(GBK("[岚禾汇讯通道%d发送线程%d]开始运行"), PipeNo, ThreadNo));
         if (segments_.empty()) {
-            LogError(Format(GBK("[岚禾汇讯通道%d发送线程%d]请先选择要发送的手机号码类型再发送短信！"), PipeNo, ThreadNo));
+            LogError(Format(GBK("[岚禾汇讯通道%d发送线程%d]请先选择要发送的手机号码类型再发送短信！"), PipeNo,
+                            ThreadNo));
         } else if (Connect(platformConn_, GBK("[岚禾汇讯通道%d发送线程%d]开始连接客服数据库...").c_str(),
                            GBK("[岚禾汇讯通道%d发送线程%d]连接客服数据库成功.").c_str(),
                            GBK("[岚禾汇讯通道%d发送线程%d]连接客服数据库出错：%s").c_str()) &&
@@ -116,9 +118,13 @@ TSendThread::Cycle TSendThread::RunCycle(bool& pauseLong, bool& pauseEmpty) {
 
     if (config_.QueueLength > 0) {
         switch (CheckQueueCeiling()) {
-            case Ceiling::Below: break;
-            case Ceiling::Reached: pauseLong = true; return Cycle::Next;
-            case Ceiling::Lost: return Cycle::Next;
+            case Ceiling::Below:
+                break;
+            case Ceiling::Reached:
+                pauseLong = true;
+                return Cycle::Next;
+            case Ceiling::Lost:
+                return Cycle::Next;
         }
     }
 
@@ -153,10 +159,11 @@ TSendThread::Cycle TSendThread::RunCycle(bool& pauseLong, bool& pauseEmpty) {
     if (limited) {
         try {
             statusQuery_.Close();
-            statusQuery_.SetSql(Format(
-                "select nvl(l_sendcnt,0) as l_subcnt from tsms_sendthread_status where c_pipe = ? and c_childpipe = ? "
-                "and c_clientip = ? and c_threadno = %d",
-                ThreadNo));
+            statusQuery_.SetSql(
+                Format("select nvl(l_sendcnt,0) as l_subcnt from tsms_sendthread_status where c_pipe = ? and "
+                       "c_childpipe = ? "
+                       "and c_clientip = ? and c_threadno = %d",
+                       ThreadNo));
             statusQuery_.ClearParams();
             statusQuery_.AddParam(std::string(kChannelCode));
             statusQuery_.AddParam(std::to_string(PipeNo));
@@ -165,7 +172,8 @@ TSendThread::Cycle TSendThread::RunCycle(bool& pauseLong, bool& pauseEmpty) {
             if (!statusQuery_.IsEmpty()) allowance = statusQuery_.FieldByName("l_subcnt").AsInteger();
             statusQuery_.Close();
         } catch (const std::exception& e) {
-            LogError(Format(GBK("[岚禾汇讯短信发送线程%d]获取预计短信拆分条数失败: %s."), ThreadNo, e.what()));
+            LogError(
+                Format(GBK("[岚禾汇讯短信发送线程%d]获取预计短信拆分条数失败: %s."), ThreadNo, e.what()));
             LogToFile(statusQuery_.Describe());
             os::SleepMs(2000);
             return Cycle::Next;
@@ -193,7 +201,8 @@ TSendThread::Cycle TSendThread::RunCycle(bool& pauseLong, bool& pauseEmpty) {
         try {
             unsendProc_.Next();
         } catch (const std::exception& e) {
-            batchError = Format(GBK("[岚禾汇讯通道%d发送线程%d]FSPUnSend.Next出现错误: %s."), PipeNo, ThreadNo, e.what());
+            batchError = Format(GBK("[岚禾汇讯通道%d发送线程%d]FSPUnSend.Next出现错误: %s."), PipeNo,
+                                ThreadNo, e.what());
             break;
         }
     }
@@ -231,8 +240,8 @@ TSendThread::Cycle TSendThread::RunCycle(bool& pauseLong, bool& pauseEmpty) {
                                       ado::BoundValue::Int(sentThisCycle));
             signProc_.ExecProc();
         } catch (const std::exception& e) {
-            LogError(Format(GBK("[岚禾汇讯短信通道%d发送线程%d]更新实际短信发送数量出错：%s"), PipeNo, ThreadNo,
-                            e.what()));
+            LogError(Format(GBK("[岚禾汇讯短信通道%d发送线程%d]更新实际短信发送数量出错：%s"), PipeNo,
+                            ThreadNo, e.what()));
         }
     }
     return Cycle::Next;
@@ -247,13 +256,15 @@ TSendThread::Ceiling TSendThread::CheckQueueCeiling() {
         waiting = queueCountQuery_.FieldByIndex(0).AsInt64();
         queueCountQuery_.Close();
     } catch (const std::exception& e) {
-        LogError(Format(GBK("[岚禾汇讯通道%d发送线程%d]获取SP待发短信数量失败: %s."), PipeNo, ThreadNo, e.what()));
+        LogError(
+            Format(GBK("[岚禾汇讯通道%d发送线程%d]获取SP待发短信数量失败: %s."), PipeNo, ThreadNo, e.what()));
         // a lost connection starts the next cycle at once, whose checks reconnect
         return Lost(e) ? Ceiling::Lost : Ceiling::Below;
     }
     if (waiting <= config_.QueueLength) return Ceiling::Below;
 
-    LogInfo(Format(GBK("[岚禾汇讯通道%d发送线程%d]SP待发短信数量已达到上限，暂时不能发送短信."), PipeNo, ThreadNo));
+    LogInfo(Format(GBK("[岚禾汇讯通道%d发送线程%d]SP待发短信数量已达到上限，暂时不能发送短信."), PipeNo,
+                   ThreadNo));
     if (ThreadNo == 1 && os::SecondsBetween(lastWarning_, os::Now()) > 600) {
         RaiseJamWarning(PrepareWarning(config_.WarnSet(), waiting));
         lastWarning_ = os::Now();
@@ -309,8 +320,8 @@ void TSendThread::HandleRow(const Row& row, bool addAdvert, int allowance, int& 
             serialQuery_.Close();
         } catch (const std::exception& e) {
             sendSerial.clear();
-            LogError(Format(GBK("[岚禾汇讯通道%d发送线程%d]获取发送序列号出错, 发送短信失败: %s."), PipeNo, ThreadNo,
-                            e.what()));
+            LogError(Format(GBK("[岚禾汇讯通道%d发送线程%d]获取发送序列号出错, 发送短信失败: %s."), PipeNo,
+                            ThreadNo, e.what()));
             os::SleepMs(2000);
             if (Lost(e)) {
                 CheckPlatform();
@@ -319,9 +330,8 @@ void TSendThread::HandleRow(const Row& row, bool addAdvert, int allowance, int& 
             }
         }
         if (!sendSerial.empty()) {
-            GatewayInsert insert =
-                BuildInsert(gatewayKind_, hasParam2_, row.mobile, text, config_.SendId, sendSerial, begin, end,
-                            config_.XTBS);
+            GatewayInsert insert = BuildInsert(gatewayKind_, hasParam2_, row.mobile, text, config_.SendId,
+                                               sendSerial, begin, end, config_.XTBS);
             try {
                 insertQuery_.Close();
                 insertQuery_.SetSql(insert.sql);
@@ -332,7 +342,8 @@ void TSendThread::HandleRow(const Row& row, bool addAdvert, int allowance, int& 
                 SentCount.fetch_add(1);
                 ++sentThisCycle;
             } catch (const std::exception& e) {
-                LogError(Format(GBK("[岚禾汇讯通道%d发送线程%d]发送短信失败: %s."), PipeNo, ThreadNo, e.what()));
+                LogError(
+                    Format(GBK("[岚禾汇讯通道%d发送线程%d]发送短信失败: %s."), PipeNo, ThreadNo, e.what()));
                 os::SleepMs(2000);
                 if (Lost(e)) {
                     CheckGateway();
@@ -349,86 +360,104 @@ void TSendThread::HandleRow(const Row& row, bool addAdvert, int allowance, int& 
     }
 }
 
+// The platform calls that end a message's claim (give back, archive, hand
+// back) are made once more after a reconnection: without them the message
+// would stay claimed with nobody to send it.
 void TSendThread::GiveBack(const Row& row) {
-    try {
-        resetQuery_.Close();
-        resetQuery_.SetSql(
-            "update tsms_send set c_callstatus = '0', c_clientip = null, c_pipe = null, c_childpipe = null,"
-            "c_threadno = null, c_getdatasign = null where l_serialno = ?");
-        resetQuery_.ClearParams();
-        resetQuery_.AddParam(ado::BoundValue::Int(row.serial));
-        resetQuery_.ExecSQL();
-    } catch (const std::exception& e) {
-        LogError(Format(GBK("[岚禾汇讯短信发送线程%d]已达到发送数量限制值，重置短信出错: %s."), ThreadNo, e.what()));
-        LogToFile(Format(GBK("[岚禾汇讯短信发送线程%d][l_serialno=%d][%s][%s]"), ThreadNo, row.serial, row.mobile,
-                         row.content));
-        os::SleepMs(1200);
-        if (Lost(e)) {
-            LogError(Format(GBK("岚禾汇讯短信通道%d短信发送线程%d和客服数据库连接断开：%s"), PipeNo, ThreadNo, e.what()));
-            CheckPlatform();
-        } else {
-            LogToFile(resetQuery_.Describe());
+    for (int attempt = 1;; ++attempt) {
+        try {
+            resetQuery_.Close();
+            resetQuery_.SetSql(
+                "update tsms_send set c_callstatus = '0', c_clientip = null, c_pipe = null, c_childpipe = "
+                "null,"
+                "c_threadno = null, c_getdatasign = null where l_serialno = ?");
+            resetQuery_.ClearParams();
+            resetQuery_.AddParam(ado::BoundValue::Int(row.serial));
+            resetQuery_.ExecSQL();
+            return;
+        } catch (const std::exception& e) {
+            LogError(Format(GBK("[岚禾汇讯短信发送线程%d]已达到发送数量限制值，重置短信出错: %s."), ThreadNo,
+                            e.what()));
+            LogToFile(Format(GBK("[岚禾汇讯短信发送线程%d][l_serialno=%d][%s][%s]"), ThreadNo, row.serial,
+                             row.mobile, row.content));
+            os::SleepMs(1200);
+            if (!Lost(e)) {
+                LogToFile(resetQuery_.Describe());
+                return;
+            }
+            LogError(Format(GBK("岚禾汇讯短信通道%d短信发送线程%d和客服数据库连接断开：%s"), PipeNo, ThreadNo,
+                            e.what()));
+            if (!CheckPlatform() || attempt > 1) return;
         }
     }
 }
 
-void TSendThread::Archive(const Row& row, const std::string& sendSerial, int order, int partCount, bool isLast,
-                          const std::string& text) {
-    try {
-        archiveProc_.Close();
-        archiveProc_.SetProcName(config_.MonthMax < 1 ? "pkg_sms_send.sendArchive" : "pkg_sms_send.sendArchive_2");
-        archiveProc_.ClearParameters();
-        auto str = [this](const char* name, int size, std::string value) {
-            archiveProc_.CreateParameter(name, ado::DataType::String, ado::Direction::Input, size,
-                                         ado::BoundValue::Text(std::move(value)));
-        };
-        auto num = [this](const char* name, std::int64_t value) {
-            archiveProc_.CreateParameter(name, ado::DataType::Integer, ado::Direction::Input, kIntSize,
-                                         ado::BoundValue::Int(value));
-        };
-        if (config_.MonthMax >= 1) {
-            str("p_pipe", 10, kChannelCode);
-            str("p_childpipe", 10, std::to_string(PipeNo));
-            str("p_clientip", 50, clientIp_);
-            str("p_threadno", 10, std::to_string(ThreadNo));
+void TSendThread::Archive(const Row& row, const std::string& sendSerial, int order, int partCount,
+                          bool isLast, const std::string& text) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            archiveProc_.Close();
+            archiveProc_.SetProcName(config_.MonthMax < 1 ? "pkg_sms_send.sendArchive"
+                                                          : "pkg_sms_send.sendArchive_2");
+            archiveProc_.ClearParameters();
+            auto str = [this](const char* name, int size, std::string value) {
+                archiveProc_.CreateParameter(name, ado::DataType::String, ado::Direction::Input, size,
+                                             ado::BoundValue::Text(std::move(value)));
+            };
+            auto num = [this](const char* name, std::int64_t value) {
+                archiveProc_.CreateParameter(name, ado::DataType::Integer, ado::Direction::Input, kIntSize,
+                                             ado::BoundValue::Int(value));
+            };
+            if (config_.MonthMax >= 1) {
+                str("p_pipe", 10, kChannelCode);
+                str("p_childpipe", 10, std::to_string(PipeNo));
+                str("p_clientip", 50, clientIp_);
+                str("p_threadno", 10, std::to_string(ThreadNo));
+            }
+            str("p_del", 10, isLast ? "1" : "0");
+            str("p_serial", 10, std::to_string(row.serial));
+            str("p_sendserial", 10, sendSerial);
+            num("p_order", order);
+            str("p_content", 4000, text);
+            str("p_user", 50, OperatorCode());
+            num("p_serialmode", 0);
+            num("p_serialresidual", 0);
+            num("p_spseqint", 0);
+            str("p_spseqstr", 100, "0");
+            str("p_adcontent", 4000, smsInfo_.AdvertText);
+            num("p_splitcount", partCount);
+            archiveProc_.ExecProc();
+            return;
+        } catch (const std::exception& e) {
+            LogError(
+                Format(GBK("[岚禾汇讯通道%d发送线程%d]归档已发短信出错：%s"), PipeNo, ThreadNo, e.what()));
+            LogToFile(Format("[l_serialno=%d][mobile=%s][%s]", row.serial, row.mobile, text));
+            os::SleepMs(1200);
+            if (!Lost(e) || !CheckPlatform() || attempt > 1) return;
         }
-        str("p_del", 10, isLast ? "1" : "0");
-        str("p_serial", 10, std::to_string(row.serial));
-        str("p_sendserial", 10, sendSerial);
-        num("p_order", order);
-        str("p_content", 4000, text);
-        str("p_user", 50, OperatorCode());
-        num("p_serialmode", 0);
-        num("p_serialresidual", 0);
-        num("p_spseqint", 0);
-        str("p_spseqstr", 100, "0");
-        str("p_adcontent", 4000, smsInfo_.AdvertText);
-        num("p_splitcount", partCount);
-        archiveProc_.ExecProc();
-    } catch (const std::exception& e) {
-        LogError(Format(GBK("[岚禾汇讯通道%d发送线程%d]归档已发短信出错：%s"), PipeNo, ThreadNo, e.what()));
-        LogToFile(Format("[l_serialno=%d][mobile=%s][%s]", row.serial, row.mobile, text));
-        os::SleepMs(1200);
-        if (Lost(e)) CheckPlatform();
     }
 }
 
 void TSendThread::Resend(const Row& row, bool isLast, const std::string& text) {
-    try {
-        resendProc_.Close();
-        resendProc_.ClearParameters();
-        resendProc_.CreateParameter("p_serial", ado::DataType::String, ado::Direction::Input, 100,
-                                    ado::BoundValue::Text(std::to_string(row.serial)));
-        resendProc_.CreateParameter("p_content", ado::DataType::String, ado::Direction::Input, 4000,
-                                    ado::BoundValue::Text(text));
-        resendProc_.CreateParameter("p_del", ado::DataType::Integer, ado::Direction::Input, kIntSize,
-                                    ado::BoundValue::Int(isLast ? 1 : 0));
-        resendProc_.ExecProc();
-    } catch (const std::exception& e) {
-        LogError(Format(GBK("[岚禾汇讯通道%d发送线程%d]设置短信重发出错：%s"), PipeNo, ThreadNo, e.what()));
-        LogToFile(Format("[l_serialno=%d][mobile=%s][%s]", row.serial, row.mobile, text));
-        os::SleepMs(1200);
-        if (Lost(e)) CheckPlatform();
+    for (int attempt = 1;; ++attempt) {
+        try {
+            resendProc_.Close();
+            resendProc_.ClearParameters();
+            resendProc_.CreateParameter("p_serial", ado::DataType::String, ado::Direction::Input, 100,
+                                        ado::BoundValue::Text(std::to_string(row.serial)));
+            resendProc_.CreateParameter("p_content", ado::DataType::String, ado::Direction::Input, 4000,
+                                        ado::BoundValue::Text(text));
+            resendProc_.CreateParameter("p_del", ado::DataType::Integer, ado::Direction::Input, kIntSize,
+                                        ado::BoundValue::Int(isLast ? 1 : 0));
+            resendProc_.ExecProc();
+            return;
+        } catch (const std::exception& e) {
+            LogError(
+                Format(GBK("[岚禾汇讯通道%d发送线程%d]设置短信重发出错：%s"), PipeNo, ThreadNo, e.what()));
+            LogToFile(Format("[l_serialno=%d][mobile=%s][%s]", row.serial, row.mobile, text));
+            os::SleepMs(1200);
+            if (!Lost(e) || !CheckPlatform() || attempt > 1) return;
+        }
     }
 }
 

@@ -72,11 +72,19 @@ TSendThread::~TSendThread() {
     WaitFor();
 }
 
-void TSendThread::LogError(const std::string& text) const { veldar::LogError(hostContext_->Log, text); }
-void TSendThread::LogInfo(const std::string& text) const { veldar::LogInfo(hostContext_->Log, text); }
-void TSendThread::LogToFile(const std::string& text) const { veldar::LogToFile(hostContext_->Log, text); }
+void TSendThread::LogError(const std::string& text) const {
+    veldar::LogError(hostContext_->Log, text);
+}
+void TSendThread::LogInfo(const std::string& text) const {
+    veldar::LogInfo(hostContext_->Log, text);
+}
+void TSendThread::LogToFile(const std::string& text) const {
+    veldar::LogToFile(hostContext_->Log, text);
+}
 
-bool TSendThread::Lost(const std::exception& e) const { return TDBErrorType::IsConnectionLost(e.what()); }
+bool TSendThread::Lost(const std::exception& e) const {
+    return TDBErrorType::IsConnectionLost(e.what());
+}
 
 bool TSendThread::ProbeParam2() {
     const char* probe = gatewayKind_ != 0
@@ -90,8 +98,8 @@ bool TSendThread::ProbeParam2() {
         gatewayCheckQuery_.Close();
         return found;
     } catch (const std::exception& e) {
-        LogError(Format(GBK("[岚禾汇讯通道%d发送线程%d]判断字段TB_QUEUE.PARAM2是否存在出错: %s"), PipeNo, ThreadNo,
-                        e.what()));
+        LogError(Format(GBK("[岚禾汇讯通道%d发送线程%d]判断字段TB_QUEUE.PARAM2是否存在出错: %s"), PipeNo,
+                        ThreadNo, e.what()));
         return false;
     }
 }

@@ -21,7 +21,7 @@ namespace veldar {
 enum : std::uint8_t { kStateCreated = 0, kStateRunning = 1, kStateFinished = 2 };
 
 class TSendThread : public os::Thread {
-public:
+  public:
     // Builds the thread with its own connections and statements, reads the
     // platform's sign length, probes the gateway queue for PARAM2, and resumes.
     // Raises when the platform cannot be read; nothing runs then.
@@ -45,15 +45,16 @@ public:
     bool CheckPlatform();
     bool CheckGateway();
 
-protected:
+  protected:
     void Execute() override;
 
-private:
+  private:
     struct Row;
     enum class Cycle { Next, Exit };
     enum class Ceiling { Below, Reached, Lost };
 
-    bool Connect(ado::Connection& connection, const char* startText, const char* doneText, const char* errorText);
+    bool Connect(ado::Connection& connection, const char* startText, const char* doneText,
+                 const char* errorText);
     bool PauseUntil(os::Clock::TimePoint since, std::int64_t seconds);
     Cycle RunCycle(bool& pauseLong, bool& pauseEmpty);
     Ceiling CheckQueueCeiling();
@@ -63,8 +64,8 @@ private:
                  const std::string& text);
     void Resend(const Row& row, bool isLast, const std::string& text);
     bool Check(ado::Connection& connection, ado::Query& query, const std::string& statement,
-               const std::string& restoreConnStr, const char* errorText, const char* lostText, const char* okText,
-               const char* failText);
+               const std::string& restoreConnStr, const char* errorText, const char* lostText,
+               const char* okText, const char* failText);
     bool ProbeParam2();
     void RaiseJamWarning(const TWarnSet& warnSet);
     std::string OperatorCode() const;
@@ -112,7 +113,7 @@ TWarnSet PrepareWarning(TWarnSet warnSet, std::int64_t waiting);
 // already be reading them, so the slots are fixed at creation and published
 // through the count.
 class TPipeSendItem {
-public:
+  public:
     TPipeSendItem(TVELDARItem& config, int threadCapacity);
     TVELDARItem& Config;
     std::int32_t SendCount = 0;
@@ -123,14 +124,14 @@ public:
     void FreeThreads();
     std::vector<std::int32_t> ThreadCounts;
 
-private:
+  private:
     std::unique_ptr<std::unique_ptr<TSendThread>[]> threads_;
     int capacity_;
     std::atomic<int> threadCount_{0};
 };
 
 class TPipeSend {
-public:
+  public:
     TPipeSend(THostContext* ctx, int pipeCapacity);
     THostContext* const HostContext;
     std::vector<std::int32_t> SendCounts;
@@ -146,7 +147,7 @@ public:
     void StopAll();
     void FreeThreads();
 
-private:
+  private:
     std::unique_ptr<std::unique_ptr<TPipeSendItem>[]> items_;
     int capacity_;
     std::atomic<int> itemCount_{0};

@@ -12,8 +12,12 @@ std::atomic<std::int32_t> ownerWindow{0};
 
 }  // namespace
 
-void SetOwnerWindow(std::int32_t window) { ownerWindow.store(window); }
-std::int32_t OwnerWindow() { return ownerWindow.load(); }
+void SetOwnerWindow(std::int32_t window) {
+    ownerWindow.store(window);
+}
+std::int32_t OwnerWindow() {
+    return ownerWindow.load();
+}
 
 bool HasDisplay() {
     auto set = [](const char* name) {

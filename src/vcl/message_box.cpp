@@ -16,7 +16,9 @@ namespace {
 std::mutex hookMutex;
 BoxHook hook;
 
-QString ToQt(const std::string& gbk) { return QString::fromStdString(os::Cp936ToUtf8(gbk)); }
+QString ToQt(const std::string& gbk) {
+    return QString::fromStdString(os::Cp936ToUtf8(gbk));
+}
 
 BoxResult ShowOnConsole(const BoxRequest& request) {
     std::fprintf(stderr, "[%s] %s\n", os::Cp936ToUtf8(request.caption).c_str(),
@@ -30,11 +32,21 @@ BoxResult ShowWithQt(const BoxRequest& request) {
     box.setWindowTitle(ToQt(request.caption));
     box.setText(ToQt(request.text));
     switch (request.icon) {
-        case BoxIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case BoxIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case BoxIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case BoxIcon::Error: box.setIcon(QMessageBox::Critical); break;
-        case BoxIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case BoxIcon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case BoxIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case BoxIcon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case BoxIcon::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case BoxIcon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
     }
     if (request.buttons == BoxButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -47,7 +59,8 @@ BoxResult ShowWithQt(const BoxRequest& request) {
             box.windowHandle()->setTransientParent(parent);
     }
     int pressed = box.exec();
-    if (request.buttons == BoxButtons::YesNo) return pressed == QMessageBox::Yes ? BoxResult::Yes : BoxResult::No;
+    if (request.buttons == BoxButtons::YesNo)
+        return pressed == QMessageBox::Yes ? BoxResult::Yes : BoxResult::No;
     return BoxResult::Ok;
 }
 

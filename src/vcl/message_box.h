@@ -25,8 +25,8 @@ using BoxHook = std::function<BoxResult(const BoxRequest&)>;
 // the hook answers instead. Without a display the box is written to standard
 // error and answered with its first button (Ok, or Yes).
 BoxResult ShowMessageBox(const BoxRequest& request);
-inline BoxResult ShowMessageBox(const std::string& text, const std::string& caption, BoxIcon icon = BoxIcon::None,
-                                BoxButtons buttons = BoxButtons::Ok) {
+inline BoxResult ShowMessageBox(const std::string& text, const std::string& caption,
+                                BoxIcon icon = BoxIcon::None, BoxButtons buttons = BoxButtons::Ok) {
     return ShowMessageBox(BoxRequest{text, caption, icon, buttons});
 }
 

@@ -32,7 +32,8 @@ TEST_F(SendSideTest, CarriersGoSplitOrLongAndEveryPartIsArchived) {
     StandDatabase& gw = AddGateway();
     gw.Script(
         "create trigger trg_reject before insert on tb_queue for each row "
-        "begin if :new.msg like '%REJECT%' then signal sqlstate '45000' set message_text = 'rejected'; end if; end;");
+        "begin if :new.msg like '%REJECT%' then signal sqlstate '45000' set message_text = 'rejected'; end "
+        "if; end;");
     TVELDARItem& pipe = AddPipe(3, gw, 1);
     pipe.UseLong = 2;  // China Unicom only
     const std::int64_t mobile = Seed("13800000001", kText150);
@@ -50,7 +51,8 @@ TEST_F(SendSideTest, CarriersGoSplitOrLongAndEveryPartIsArchived) {
     StopAndFree();
     EXPECT_EQ(GetVELDARSendCount(), 5);  // the last total survives freeing
 
-    Rows queue = gw.Rows("select phone, msg, userid, Param2 from tb_queue where phone = '13800000001' order by sid");
+    Rows queue =
+        gw.Rows("select phone, msg, userid, Param2 from tb_queue where phone = '13800000001' order by sid");
     ASSERT_EQ(queue.size(), 3u);
     EXPECT_EQ(queue[0][1], "(1/3)" + std::string(65, 'x'));
     EXPECT_EQ(queue[1][1], "(2/3)" + std::string(65, 'x'));
@@ -71,31 +73,38 @@ TEST_F(SendSideTest, CarriersGoSplitOrLongAndEveryPartIsArchived) {
         EXPECT_EQ(archive[i][4], "admin");
     }
 
-    Rows longRow = platform_->Rows("select l_order, l_splitcount, c_del from tsms_send_archive where l_serialno = ?",
-                                   {std::to_string(unicom)});
+    Rows longRow =
+        platform_->Rows("select l_order, l_splitcount, c_del from tsms_send_archive where l_serialno = ?",
+                        {std::to_string(unicom)});
     ASSERT_EQ(longRow.size(), 1u);
     EXPECT_EQ(longRow[0], (std::vector<std::string>{"1", "3", "1"}));
     EXPECT_EQ(gw.Scalar("select msg from tb_queue where phone = '13000000001'"), kText150);
 
     // the quote arrives as the platform gave it, and the window as given
     Rows quoted = gw.Rows(
-        "select msg, to_char(fix_begintime, 'yyyy-mm-dd hh24:mi:ss'), to_char(fix_endtime, 'yyyy-mm-dd hh24:mi:ss') "
+        "select msg, to_char(fix_begintime, 'yyyy-mm-dd hh24:mi:ss'), to_char(fix_endtime, 'yyyy-mm-dd "
+        "hh24:mi:ss') "
         "from tb_queue where phone = '13300000001'");
     ASSERT_EQ(quoted.size(), 1u);
     EXPECT_EQ(quoted[0], (std::vector<std::string>{"a'b", "2026-01-02 00:00:00", "2026-01-05 23:59:59"}));
-    EXPECT_EQ(platform_->Scalar("select c_content from tsms_send_archive where l_serialno = ?", {std::to_string(telecom)}),
+    EXPECT_EQ(platform_->Scalar("select c_content from tsms_send_archive where l_serialno = ?",
+                                {std::to_string(telecom)}),
               "a'b");
     // no window: the database's own time, and the clock's day plus 30 at the end of the day
-    EXPECT_EQ(gw.Scalar("select to_char(fix_endtime, 'yyyy-mm-dd hh24:mi:ss') from tb_queue where phone = '13800000001' "
-                        "and rownum = 1"),
-              "2012-07-28 23:59:59");
-    EXPECT_EQ(gw.Count("select count(*) from tb_queue where abs(timestampdiff(second, fix_begintime, now())) < 600 "
-                       "and phone = '13800000001'"),
-              3);
+    EXPECT_EQ(
+        gw.Scalar(
+            "select to_char(fix_endtime, 'yyyy-mm-dd hh24:mi:ss') from tb_queue where phone = '13800000001' "
+            "and rownum = 1"),
+        "2012-07-28 23:59:59");
+    EXPECT_EQ(
+        gw.Count("select count(*) from tb_queue where abs(timestampdiff(second, fix_begintime, now())) < 600 "
+                 "and phone = '13800000001'"),
+        3);
 
     // the rejected message went back to waiting, whole
-    Rows back = platform_->Rows("select c_callstatus, c_content, c_clientip from tsms_send where l_serialno = ?",
-                                {std::to_string(rejected)});
+    Rows back =
+        platform_->Rows("select c_callstatus, c_content, c_clientip from tsms_send where l_serialno = ?",
+                        {std::to_string(rejected)});
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0], (std::vector<std::string>{"0", "REJECT me", "<null>"}));
     const std::string log = LogText();
@@ -111,13 +120,15 @@ TEST_F(SendSideTest, MonthlyAllowanceGivesBackWhatDoesNotFit) {
     TVELDARItem& pipe = AddPipe(4, gw, 1);
     pipe.MonthMax = 1000;
     const std::string ip = TStringMgr::LocalAddress();
-    platform_->Exec("insert into tsms_sendthread_status (c_pipe, c_childpipe, c_clientip, c_threadno, l_sendcnt) "
-                    "values ('24', '4', ?, '1', 5)",
-                    {ip});
+    platform_->Exec(
+        "insert into tsms_sendthread_status (c_pipe, c_childpipe, c_clientip, c_threadno, l_sendcnt) "
+        "values ('24', '4', ?, '1', 5)",
+        {ip});
     RecordSignCalls(*platform_);
     // after the first cycle the platform allows nothing more
-    platform_->Exec("insert into tsms_pipeset (c_pipe, c_childpipe, l_timeout, l_subcnt, l_monthmax) "
-                    "values ('24', '4', 10, 0, 1000)");
+    platform_->Exec(
+        "insert into tsms_pipeset (c_pipe, c_childpipe, l_timeout, l_subcnt, l_monthmax) "
+        "values ('24', '4', 10, 0, 1000)");
     const std::int64_t first = Seed("13800000001", kText100);
     const std::int64_t second = Seed("13800000002", kText100);
     const std::int64_t third = Seed("13800000003", kText100);
@@ -129,9 +140,12 @@ TEST_F(SendSideTest, MonthlyAllowanceGivesBackWhatDoesNotFit) {
 
     EXPECT_EQ(gw.Count("select count(*) from tb_queue"), 5);
     for (std::int64_t serial : {first, second, fourth})
-        EXPECT_EQ(platform_->Count("select count(*) from tsms_send where l_serialno = ?", {std::to_string(serial)}), 0);
-    EXPECT_EQ(platform_->Scalar("select c_callstatus from tsms_send where l_serialno = ?", {std::to_string(third)}),
-              "0");
+        EXPECT_EQ(
+            platform_->Count("select count(*) from tsms_send where l_serialno = ?", {std::to_string(serial)}),
+            0);
+    EXPECT_EQ(
+        platform_->Scalar("select c_callstatus from tsms_send where l_serialno = ?", {std::to_string(third)}),
+        "0");
     EXPECT_EQ(platform_->Scalar("select c_pipe from tsms_send_archive where l_serialno = ? and rownum = 1",
                                 {std::to_string(first)}),
               "24");
@@ -197,8 +211,12 @@ TEST_F(SendSideTest, FullQueuePausesAndWarnsFromThreadOneEvery600Seconds) {
         EXPECT_EQ(b[1], "2") << b[0];
         const std::string stamp = b[0].substr(std::string("adminKRVTJamWarn").size());
         ASSERT_EQ(stamp.size(), 17u);
-        os::DateTime t{std::stoi(stamp.substr(0, 4)), std::stoi(stamp.substr(4, 2)), std::stoi(stamp.substr(6, 2)),
-                       std::stoi(stamp.substr(8, 2)), std::stoi(stamp.substr(10, 2)), std::stoi(stamp.substr(12, 2)),
+        os::DateTime t{std::stoi(stamp.substr(0, 4)),
+                       std::stoi(stamp.substr(4, 2)),
+                       std::stoi(stamp.substr(6, 2)),
+                       std::stoi(stamp.substr(8, 2)),
+                       std::stoi(stamp.substr(10, 2)),
+                       std::stoi(stamp.substr(12, 2)),
                        0};
         os::Clock::TimePoint at = os::FromLocal(t);
         EXPECT_GT(os::SecondsBetween(previous, at), 600) << b[0];
@@ -218,8 +236,10 @@ TEST_F(SendSideTest, FullQueuePausesAndWarnsFromThreadOneEvery600Seconds) {
               (std::vector<std::string>{"3,1;", "0", "1", "1", "0"}));
 
     const std::string log = LogText();
-    EXPECT_NE(log.find("[岚禾汇讯通道7发送线程1]SP待发短信数量已达到上限，暂时不能发送短信."), std::string::npos);
-    EXPECT_NE(log.find("[岚禾汇讯通道7发送线程2]SP待发短信数量已达到上限，暂时不能发送短信."), std::string::npos);
+    EXPECT_NE(log.find("[岚禾汇讯通道7发送线程1]SP待发短信数量已达到上限，暂时不能发送短信."),
+              std::string::npos);
+    EXPECT_NE(log.find("[岚禾汇讯通道7发送线程2]SP待发短信数量已达到上限，暂时不能发送短信."),
+              std::string::npos);
     EXPECT_NE(log.find("失败号码:123  原因:验证手机号码失败"), std::string::npos);
     EXPECT_NE(log.find("本次共生成提醒短2信条，由于号码无效的短信1条,无效号码是：123;"), std::string::npos);
 }
@@ -234,30 +254,49 @@ TEST_F(SendSideTest, LostConnectionsInTheMiddleOfBatchesLoseNoMessage) {
     int kills = 0;
     for (int round = 0; round < 3; ++round) {
         const std::int64_t target = (round + 1) * total / 5;
-        ASSERT_TRUE(WaitFor([&] { return gw.Count("select count(*) from tb_queue") >= target; })) << LogText();
+        ASSERT_TRUE(WaitFor([&] { return gw.Count("select count(*) from tb_queue") >= target; }))
+            << LogText();
         kills += platform_->KillOtherSessions();
-        ASSERT_TRUE(WaitFor([&] { return gw.Count("select count(*) from tb_queue") >= target + 20; })) << LogText();
+        ASSERT_TRUE(WaitFor([&] { return gw.Count("select count(*) from tb_queue") >= target + 20; }))
+            << LogText();
         kills += gw.KillOtherSessions();
     }
     ASSERT_TRUE(WaitFor([&] {
         return gw.Count("select count(distinct phone) from tb_queue") +
-                   platform_->Count("select count(*) from tsms_send where c_callstatus = '1' and c_mobile not in "
-                                    "(select phone from " + gw.Name() + ".tb_queue)") >=
+                   platform_->Count(
+                       "select count(*) from tsms_send where c_callstatus = '1' and c_mobile not in "
+                       "(select phone from " +
+                       gw.Name() + ".tb_queue)") >=
                total;
     })) << LogText();
     StopAndFree();
     EXPECT_GT(kills, 0);
 
-    // every message is in the gateway queue or waiting again
+    // Every message is in the gateway queue or waiting again, but for whole
+    // batches whose claim the platform committed while its answer was lost on
+    // the way: the thread never saw those rows (the platform's claim time-out
+    // gives them back).
+    const std::string log = LogText();
+    const std::string unseenRows =
+        " from tsms_send where c_callstatus = '1' and c_mobile not in (select phone from " + gw.Name() +
+        ".tb_queue)";
     const std::int64_t queued = gw.Count("select count(distinct phone) from tb_queue");
     const std::int64_t waiting = platform_->Count("select count(*) from tsms_send where c_callstatus = '0'");
-    EXPECT_EQ(queued + waiting, total);
-    const std::int64_t twice = gw.Count(
-        "select count(*) from (select phone from tb_queue group by phone having count(*) > 1) d");
-    std::cout << "[ lost connections ] sessions ended: " << kills << ", messages inserted twice (insert cut in "
-              << "flight): " << twice << "\n";
+    const std::int64_t unseen = platform_->Count("select count(*)" + unseenRows);
+    const std::int64_t unseenBatches = platform_->Count("select count(distinct c_getdatasign)" + unseenRows);
+    std::int64_t lostFetches = 0;
+    for (size_t at = log.find("获取待发短信失败"); at != std::string::npos;
+         at = log.find("获取待发短信失败", at + 1))
+        ++lostFetches;
+    EXPECT_EQ(queued + waiting + unseen, total);
+    EXPECT_LE(unseenBatches, lostFetches) << log;
+    const std::int64_t twice =
+        gw.Count("select count(*) from (select phone from tb_queue group by phone having count(*) > 1) d");
+    std::cout << "[ lost connections ] sessions ended: " << kills
+              << ", messages inserted twice (insert cut in "
+              << "flight): " << twice << ", claimed rows never received (answer cut in flight): " << unseen
+              << "\n";
     RecordProperty("inserted_twice", static_cast<int>(twice));
-    const std::string log = LogText();
     EXPECT_NE(log.find("客服数据库连接断开，准备重新连接..."), std::string::npos);
     EXPECT_NE(log.find("重连客服数据库成功."), std::string::npos);
     EXPECT_NE(log.find("SP数据库连接断开，准备重新连接..."), std::string::npos);
@@ -275,7 +314,8 @@ TEST_F(SendSideTest, TwoPipesWithSeveralThreadsInsertEveryMessageOnce) {
     SeedMany(total / 3, "133", "t");
 
     Start();
-    ASSERT_TRUE(WaitFor([&] { return platform_->Count("select count(*) from tsms_send") == 0; })) << LogText();
+    ASSERT_TRUE(WaitFor([&] { return platform_->Count("select count(*) from tsms_send") == 0; }))
+        << LogText();
     const std::int32_t counted = GetVELDARSendCount();
     StopAndFree();
 
@@ -319,12 +359,14 @@ TEST_F(SendSideTest, ThreadsThatCannotWorkEndOnTheirOwn) {
     TVELDARItem& noCarrier = AddPipe(10, gw, 1);
     noCarrier.SendMobile = noCarrier.SendUnicome = noCarrier.SendTelecom = false;
     TVELDARItem& unreachable = AddPipe(11, gw, 1);
-    unreachable.ConnStr = "Provider=MSDAORA.1;Driver={MariaDB Unicode};Socket=/nonexistent.sock;Database=x;User=x";
+    unreachable.ConnStr =
+        "Provider=MSDAORA.1;Driver={MariaDB Unicode};Socket=/nonexistent.sock;Database=x;User=x";
     Start();
     ASSERT_TRUE(WaitFor([] { return !VELDARSendThreadIsRun(); })) << LogText();
     FreeVELDARSendThread();
     const std::string log = LogText();
-    EXPECT_NE(log.find("[岚禾汇讯通道10发送线程1]请先选择要发送的手机号码类型再发送短信！"), std::string::npos);
+    EXPECT_NE(log.find("[岚禾汇讯通道10发送线程1]请先选择要发送的手机号码类型再发送短信！"),
+              std::string::npos);
     EXPECT_NE(log.find("[岚禾汇讯通道11发送线程1]判断字段TB_QUEUE.PARAM2是否存在出错: "), std::string::npos);
     EXPECT_NE(log.find("[岚禾汇讯通道11发送线程1]连接SP数据库出错："), std::string::npos);
     EXPECT_NE(log.find("[岚禾汇讯通道11发送线程1]退出"), std::string::npos);

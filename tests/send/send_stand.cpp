@@ -25,7 +25,8 @@ void Run(const std::string& command) {
 
 std::string UniqueName(const std::string& base) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = base + "_" + (info ? std::string(info->name()) : "x") + "_" + std::to_string(::getpid());
+    std::string name =
+        base + "_" + (info ? std::string(info->name()) : "x") + "_" + std::to_string(::getpid());
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name.substr(0, 60);
@@ -33,15 +34,17 @@ std::string UniqueName(const std::string& base) {
 
 }  // namespace
 
-StandDatabase::StandDatabase(std::string name, const std::vector<std::string>& files, const std::string& provider)
+StandDatabase::StandDatabase(std::string name, const std::vector<std::string>& files,
+                             const std::string& provider)
     : name_(std::move(name)) {
     const std::string script = StandScriptPath();
-    const std::string source = std::string(std::getenv("VELDAR_SOURCE_DIR") ? std::getenv("VELDAR_SOURCE_DIR") : ".");
+    const std::string source =
+        std::string(std::getenv("VELDAR_SOURCE_DIR") ? std::getenv("VELDAR_SOURCE_DIR") : ".");
     Run("'" + script + "' sql -e 'DROP DATABASE IF EXISTS " + name_ + "; CREATE DATABASE " + name_ +
         " DEFAULT CHARACTER SET gbk COLLATE gbk_chinese_ci' >/dev/null");
     for (const std::string& file : files)
-        Run("'" + script + "' sql --default-character-set=utf8mb4 " + name_ + " < '" + source + "/db/" + file +
-            "' >/dev/null");
+        Run("'" + script + "' sql --default-character-set=utf8mb4 " + name_ + " < '" + source + "/db/" +
+            file + "' >/dev/null");
     std::string platform = StandConn("VELDAR_PLATFORM_CONN");
     if (platform.empty()) throw std::runtime_error("the stand gives no platform connection string");
     connStr_ = Replace(Replace(platform, "Database=platform", "Database=" + name_), "Provider=MSDAORA.1",
@@ -53,7 +56,8 @@ StandDatabase::StandDatabase(std::string name, const std::vector<std::string>& f
 
 StandDatabase::~StandDatabase() {
     connection_.reset();
-    std::system(("'" + StandScriptPath() + "' sql -e 'DROP DATABASE IF EXISTS " + name_ + "' >/dev/null 2>&1").c_str());
+    std::system(("'" + StandScriptPath() + "' sql -e 'DROP DATABASE IF EXISTS " + name_ + "' >/dev/null 2>&1")
+                    .c_str());
 }
 
 void StandDatabase::Script(const std::string& sql) {
@@ -62,7 +66,8 @@ void StandDatabase::Script(const std::string& sql) {
         std::ofstream out(file, std::ios::binary);
         out << "DELIMITER //\n" << sql << "\n//\n";
     }
-    Run("'" + StandScriptPath() + "' sql --default-character-set=utf8mb4 " + name_ + " < '" + file + "' >/dev/null");
+    Run("'" + StandScriptPath() + "' sql --default-character-set=utf8mb4 " + name_ + " < '" + file +
+        "' >/dev/null");
     std::filesystem::remove(file);
 }
 
@@ -105,7 +110,8 @@ std::int64_t StandDatabase::Count(const std::string& sql, const std::vector<std:
 }
 
 int StandDatabase::KillOtherSessions() {
-    auto ids = Rows("select id from information_schema.processlist where db = ? and id <> connection_id()", {name_});
+    auto ids =
+        Rows("select id from information_schema.processlist where db = ? and id <> connection_id()", {name_});
     int killed = 0;
     for (const auto& row : ids) {
         try {
@@ -120,7 +126,8 @@ int StandDatabase::KillOtherSessions() {
 
 void SendSideTest::SetUp() {
     clockScope_ = std::make_unique<ScopedClock>(clock_);
-    platform_ = std::make_unique<StandDatabase>(UniqueName("tp"), std::vector<std::string>{"platform.sql"}, "MSDAORA.1");
+    platform_ = std::make_unique<StandDatabase>(UniqueName("tp"), std::vector<std::string>{"platform.sql"},
+                                                "MSDAORA.1");
     logDir_ = (std::filesystem::temp_directory_path() / UniqueName("sendlog")).string();
     std::filesystem::remove_all(logDir_);
     settings_ = host_tool::DefaultSettings();
@@ -153,8 +160,8 @@ void SendSideTest::TearDown() {
 
 StandDatabase& SendSideTest::AddGateway(bool odbc) {
     std::vector<std::string> files{"gateway_13.sql", odbc ? "gateway_odbc.sql" : "gateway_oracle.sql"};
-    gateways_.push_back(std::make_unique<StandDatabase>(UniqueName("tg" + std::to_string(gateways_.size())), files,
-                                                        odbc ? "MSDASQL.1" : "MSDAORA.1"));
+    gateways_.push_back(std::make_unique<StandDatabase>(UniqueName("tg" + std::to_string(gateways_.size())),
+                                                        files, odbc ? "MSDASQL.1" : "MSDAORA.1"));
     return *gateways_.back();
 }
 
@@ -175,8 +182,8 @@ TVELDARItem& SendSideTest::AddPipe(int pipeNo, const StandDatabase& gateway, int
     return pipe;
 }
 
-std::int64_t SendSideTest::Seed(const std::string& mobile, const std::string& content, const std::string& begin,
-                                const std::string& end) {
+std::int64_t SendSideTest::Seed(const std::string& mobile, const std::string& content,
+                                const std::string& begin, const std::string& end) {
     std::string serial = platform_->Scalar("select sendsms_id.nextval from dual");
     platform_->Exec(
         "insert into tsms_send (l_serialno, c_mobile, c_content, c_limmitdatebegin, c_limmitdateend) "

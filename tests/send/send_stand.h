@@ -23,7 +23,7 @@ namespace veldar::test {
 
 // A database of the stand made afresh from files of db/.
 class StandDatabase {
-public:
+  public:
     StandDatabase(std::string name, const std::vector<std::string>& files, const std::string& provider);
     ~StandDatabase();
     const std::string& Name() const { return name_; }
@@ -37,18 +37,19 @@ public:
     std::string Scalar(const std::string& sql, const std::vector<std::string>& values = {});
     std::int64_t Count(const std::string& sql, const std::vector<std::string>& values = {});
     // All rows, each column as text ("<null>" for NULL).
-    std::vector<std::vector<std::string>> Rows(const std::string& sql, const std::vector<std::string>& values = {});
+    std::vector<std::vector<std::string>> Rows(const std::string& sql,
+                                               const std::vector<std::string>& values = {});
     // Ends every session of this database but the test's own.
     int KillOtherSessions();
 
-private:
+  private:
     std::string name_;
     std::string connStr_;
     std::unique_ptr<ado::Connection> connection_;
 };
 
 class SendSideTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

@@ -11,7 +11,7 @@
 namespace veldar::test {
 
 class FastClock final : public os::Clock {
-public:
+  public:
     explicit FastClock(os::DateTime start = {2012, 6, 28, 14, 5, 9, 0}) : now_(os::FromLocal(start)) {}
 
     TimePoint Now() override { return now_.load(); }
@@ -29,14 +29,14 @@ public:
     void Set(const os::DateTime& local) { now_.store(os::FromLocal(local)); }
     long long SleptMs() const { return sleptMs_.load(); }
 
-private:
+  private:
     std::atomic<TimePoint> now_;
     std::atomic<long long> sleptMs_{0};
 };
 
 // Installs a clock for one scope.
 class ScopedClock {
-public:
+  public:
     explicit ScopedClock(os::Clock& clock) { os::SetClock(&clock); }
     ~ScopedClock() { os::SetClock(nullptr); }
     ScopedClock(const ScopedClock&) = delete;
