@@ -108,6 +108,12 @@ TEST(HostCheck, AnswersTrueOnThePlatformAndFalseWhereThePackagesAreMissing) {
     EXPECT_TRUE(Contains(o.out, "获取pkg_sms_send包的版本信息出错：")) << o.out;
     EXPECT_TRUE(Contains(o.out, "\nCheckVELDARVersion: false\n")) << o.out;
     EXPECT_TRUE(Contains(o.err, "[提示] 获取pkg_sms_send包的版本信息出错：")) << o.err;
+
+    // run stops at the failed check, before either side is started
+    o = missing.Run("run --seconds 30");
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_TRUE(Contains(o.out, "did not pass the version check; nothing started\n")) << o.out;
+    EXPECT_FALSE(Contains(o.out, "send side")) << o.out;
 }
 
 TEST(HostCheck, AConnectionFailureIsAClearErrorWithoutTheConnectionString) {
