@@ -141,6 +141,10 @@ void TStartThread::Execute() {
 }  // namespace
 
 void Start(THostContext* ctx, TVELDAR& pipes) {
+    // The host starts the side only when none exists; a second start would
+    // lose the threads of the first.
+    FreeStartingThread();  // one the host did not free waits for its end here
+    if (pipeSend.load() != nullptr) return;
     lastSendCount = 0;
     sendStarting.store(true);
     try {
