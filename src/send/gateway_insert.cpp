@@ -1,16 +1,8 @@
 #include "send/gateway_insert.h"
 
+#include "common/string_mgr.h"
+
 namespace veldar {
-namespace {
-
-std::string_view Trim(std::string_view s) {
-    // No byte of a double-byte character is a control byte or a space.
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
 
 std::string SqlValue(std::string_view value, std::string_view kind, int gatewayKind,
                      std::vector<std::string>& values) {
@@ -34,15 +26,15 @@ GatewayInsert BuildInsert(int gatewayKind, bool hasParam2, std::string_view phon
                           std::string_view endTime, std::string_view xtbs) {
     GatewayInsert insert;
     std::vector<std::string>& v = insert.values;
-    std::string list = SqlValue(Trim(phone), "string", gatewayKind, v);
+    std::string list = SqlValue(TStringMgr::Trim(std::string(phone)), "string", gatewayKind, v);
     list += ", " + SqlValue(msg, "string", gatewayKind, v);
-    list += ", " + SqlValue(Trim(sendId), "string", gatewayKind, v);
+    list += ", " + SqlValue(TStringMgr::Trim(std::string(sendId)), "string", gatewayKind, v);
     list += ", " + SqlValue(sendSerial, "string", gatewayKind, v);
     list += ", " + SqlValue("sysdate", "date", gatewayKind, v);
     list += ", " + SqlValue(beginTime, "date", gatewayKind, v);
     list += ", " + SqlValue(endTime, "date", gatewayKind, v);
     if (hasParam2) {
-        list += ", " + SqlValue(Trim(xtbs), "string", gatewayKind, v);
+        list += ", " + SqlValue(TStringMgr::Trim(std::string(xtbs)), "string", gatewayKind, v);
         insert.sql =
             "insert into tb_queue \r\n(phone, msg, userid, sid, inserttime, fix_begintime, "
             "fix_endtime,Param2) "

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "os/clock.h"
+#include "support/test_clock.h"
 #include "os/lock.h"
 #include "os/paths.h"
 #include "os/text.h"
@@ -22,25 +23,6 @@ namespace veldar {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A wall clock that stands still unless told to move; `step` moves it on every
-// reading, so that concurrent rotations still get names of their own.
-class FakeClock final : public os::Clock {
-  public:
-    void Set(int y, int mo, int d, int h, int mi, int s, int ms) {
-        millis_.store(std::chrono::duration_cast<std::chrono::milliseconds>(
-                          os::FromLocal({y, mo, d, h, mi, s, ms}).time_since_epoch())
-                          .count());
-    }
-    void Advance(int ms) { millis_.fetch_add(ms); }
-    void SetStep(int ms) { step_.store(ms); }
-    TimePoint Now() override { return TimePoint(std::chrono::milliseconds(millis_.fetch_add(step_.load()))); }
-    void SleepMs(int) override {}
-
-  private:
-    std::atomic<std::int64_t> millis_{0};
-    std::atomic<int> step_{0};
-};
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -113,7 +95,7 @@ class LogTest : public ::testing::Test {
     TDisplayList list_{};
     TLogFile file_{};
     TLogWriter writer_{};
-    FakeClock clock_;
+    test::TestClock clock_;
 };
 
 TEST_F(LogTest, DailyFixedNameMovesYesterdaysFileAtTheFirstCallAfterMidnight) {

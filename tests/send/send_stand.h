@@ -16,7 +16,7 @@
 #include "host/module_state.h"
 #include "host_records.h"
 #include "os/text.h"
-#include "support/fast_clock.h"
+#include "support/test_clock.h"
 #include "veldar/exports.h"
 
 namespace veldar::test {
@@ -71,7 +71,7 @@ class SendSideTest : public ::testing::Test {
     // Every line the module wrote to the host's log file so far, as UTF-8.
     std::string LogText() const;
 
-    FastClock clock_;
+    TestClock clock_;
     std::unique_ptr<ScopedClock> clockScope_;
     std::unique_ptr<StandDatabase> platform_;
     std::vector<std::unique_ptr<StandDatabase>> gateways_;

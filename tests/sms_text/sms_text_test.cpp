@@ -7,20 +7,11 @@
 
 #include "common/sms_text.h"
 #include "os/clock.h"
+#include "support/test_clock.h"
 #include "os/text.h"
 
 namespace veldar {
 namespace {
-
-class FixedClock final : public os::Clock {
-  public:
-    explicit FixedClock(const os::DateTime& t) : now_(os::FromLocal(t)) {}
-    TimePoint Now() override { return now_; }
-    void SleepMs(int) override {}
-
-  private:
-    TimePoint now_;
-};
 
 // The host's rules record with the storage its pointers refer to.
 struct Rules {
@@ -87,7 +78,7 @@ class SmsText : public ::testing::Test {
   protected:
     void SetUp() override { os::SetClock(&clock_); }
     void TearDown() override { os::SetClock(nullptr); }
-    FixedClock clock_{{2012, 6, 28, 14, 5, 9, 0}};
+    test::TestClock clock_{{2012, 6, 28, 14, 5, 9, 0}};
 };
 
 TEST_F(SmsText, ResetInfoClearsBoth) {
