@@ -494,20 +494,51 @@ void* Connection::Handle() const {
     return core_->dbc;
 }
 
-// ---------------------------------------------------------------- Query
+// ---------------------------------------------------------------- DataSet
 
-struct Query::Impl {
+struct DataSet::Rows {
     detail::Cursor cursor;  // first: outlives the statement that resets it
     detail::Statement statement;
-    std::string sql;
-    std::vector<BoundValue> params;
-    detail::Binder binder;
-    explicit Impl(std::shared_ptr<detail::Core> core) : statement(std::move(core)) {
+    explicit Rows(std::shared_ptr<detail::Core> core) : statement(std::move(core)) {
         statement.rows = &cursor;
     }
 };
 
-Query::Query(Connection& connection) : impl_(std::make_unique<Impl>(connection.core_)) {}
+DataSet::DataSet(Connection& connection) : rows_(std::make_unique<Rows>(connection.core_)) {}
+DataSet::~DataSet() = default;
+
+void DataSet::Close() {
+    rows_->cursor.Reset();
+    rows_->statement.Free();
+}
+bool DataSet::Active() const {
+    return rows_->cursor.active;
+}
+bool DataSet::Eof() const {
+    return rows_->cursor.eof;
+}
+bool DataSet::IsEmpty() const {
+    return rows_->cursor.empty;
+}
+void DataSet::Next() {
+    rows_->cursor.Next();
+}
+Field DataSet::FieldByName(const std::string& name) const {
+    return rows_->cursor.ByName(name);
+}
+Field DataSet::FieldByIndex(int index) const {
+    return rows_->cursor.ByIndex(index);
+}
+
+// ---------------------------------------------------------------- Query
+
+struct Query::Impl {
+    std::string sql;
+    std::vector<BoundValue> params;
+    detail::Binder binder;
+};
+
+Query::Query(Connection& connection) : DataSet(connection), impl_(std::make_unique<Impl>()) {}
 Query::~Query() = default;
 
 void Query::SetSql(std::string sql) {
@@ -538,14 +569,14 @@ void Load(detail::Binder& binder, const std::vector<BoundValue>& params) {
 void Query::Open() {
     Close();
     Load(impl_->binder, impl_->params);
-    SQLSMALLINT columns = detail::Run(impl_->statement, impl_->sql, impl_->binder);
-    detail::OpenInto(impl_->statement, impl_->cursor, columns);  // no columns: opens empty
+    SQLSMALLINT columns = detail::Run(rows_->statement, impl_->sql, impl_->binder);
+    detail::OpenInto(rows_->statement, rows_->cursor, columns);  // no columns: opens empty
 }
 
 std::int64_t Query::ExecSQL() {
     Close();
     Load(impl_->binder, impl_->params);
-    detail::Statement& st = impl_->statement;
+    detail::Statement& st = rows_->statement;
     st.Allocate();
     if (!Ok(SQLPrepare(st.handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(impl_->sql.c_str())),
                        SQL_NTS)))
@@ -561,29 +592,6 @@ std::int64_t Query::ExecSQL() {
     return rows < 0 ? 0 : rows;
 }
 
-void Query::Close() {
-    impl_->cursor.Reset();
-    impl_->statement.Free();
-}
-bool Query::Active() const {
-    return impl_->cursor.active;
-}
-bool Query::Eof() const {
-    return impl_->cursor.eof;
-}
-bool Query::IsEmpty() const {
-    return impl_->cursor.empty;
-}
-void Query::Next() {
-    impl_->cursor.Next();
-}
-Field Query::FieldByName(const std::string& name) const {
-    return impl_->cursor.ByName(name);
-}
-Field Query::FieldByIndex(int index) const {
-    return impl_->cursor.ByIndex(index);
-}
-
 std::string Query::Describe() const {
     detail::Binder b;
     Load(b, impl_->params);
@@ -593,14 +601,9 @@ std::string Query::Describe() const {
 // ---------------------------------------------------------------- StoredProc
 
 struct StoredProc::Impl {
-    detail::Cursor cursor;  // first: outlives the statement that resets it
-    detail::Statement statement;
     std::string name;
     detail::Binder binder;
     std::vector<std::optional<std::string>> outputs;  // per slot, after ExecProc
-    explicit Impl(std::shared_ptr<detail::Core> core) : statement(std::move(core)) {
-        statement.rows = &cursor;
-    }
 
     std::string CallText() const {
         std::string s = "{call " + name + "(";
@@ -610,7 +613,7 @@ struct StoredProc::Impl {
 };
 
 StoredProc::StoredProc(Connection& connection, std::string procName)
-    : impl_(std::make_unique<Impl>(connection.core_)) {
+    : DataSet(connection), impl_(std::make_unique<Impl>()) {
     impl_->name = std::move(procName);
 }
 StoredProc::~StoredProc() = default;
@@ -640,7 +643,7 @@ void StoredProc::CreateParameter(const std::string& name, DataType type, Directi
 
 void StoredProc::ExecProc() {
     Close();
-    detail::Statement& st = impl_->statement;
+    detail::Statement& st = rows_->statement;
     auto& slots = impl_->binder.slots;
     SQLSMALLINT columns = detail::Run(st, impl_->CallText(), impl_->binder);
     impl_->outputs.assign(slots.size(), std::nullopt);
@@ -687,31 +690,8 @@ void StoredProc::ExecProc() {
 
 void StoredProc::Open() {
     Close();
-    SQLSMALLINT columns = detail::Run(impl_->statement, impl_->CallText(), impl_->binder);
-    detail::OpenInto(impl_->statement, impl_->cursor, columns);
-}
-
-void StoredProc::Close() {
-    impl_->cursor.Reset();
-    impl_->statement.Free();
-}
-bool StoredProc::Active() const {
-    return impl_->cursor.active;
-}
-bool StoredProc::Eof() const {
-    return impl_->cursor.eof;
-}
-bool StoredProc::IsEmpty() const {
-    return impl_->cursor.empty;
-}
-void StoredProc::Next() {
-    impl_->cursor.Next();
-}
-Field StoredProc::FieldByName(const std::string& name) const {
-    return impl_->cursor.ByName(name);
-}
-Field StoredProc::FieldByIndex(int index) const {
-    return impl_->cursor.ByIndex(index);
+    SQLSMALLINT columns = detail::Run(rows_->statement, impl_->CallText(), impl_->binder);
+    detail::OpenInto(rows_->statement, rows_->cursor, columns);
 }
 
 Field StoredProc::ParamByName(const std::string& name) const {

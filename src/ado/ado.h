@@ -67,8 +67,7 @@ class Connection {
 
   private:
     std::shared_ptr<detail::Core> core_;
-    friend class Query;
-    friend class StoredProc;
+    friend class DataSet;
 };
 
 class Field {
@@ -86,14 +85,35 @@ class Field {
     std::optional<std::string> value_;
 };
 
+// What a query and a stored procedure share: their statement and the rows of
+// the result set it opened. Rows are read whole when the set is opened, so
+// the connection serves other statements while they are walked.
+class DataSet {
+  public:
+    virtual ~DataSet();
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    void Close();
+    bool Active() const;
+    bool Eof() const;
+    bool IsEmpty() const;  // the open result set had no row
+    void Next();
+    Field FieldByName(const std::string& name) const;  // case-insensitive; raises when missing
+    Field FieldByIndex(int index) const;               // 0-based
+
+  protected:
+    explicit DataSet(Connection& connection);
+    struct Rows;
+    std::unique_ptr<Rows> rows_;
+};
+
 // A statement with optional '?' parameters; Open for a result set, ExecSQL for
-// anything else. Rows are fetched one at a time.
-class Query {
+// anything else.
+class Query : public DataSet {
   public:
     explicit Query(Connection& connection);
-    ~Query();
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
+    ~Query() override;
 
     void SetSql(std::string sql);  // closes an open result set
     const std::string& Sql() const;
@@ -103,13 +123,6 @@ class Query {
 
     void Open();             // runs and positions on the first row
     std::int64_t ExecSQL();  // runs; rows affected
-    void Close();
-    bool Active() const;
-    bool Eof() const;
-    bool IsEmpty() const;  // the open result set had no row
-    void Next();
-    Field FieldByName(const std::string& name) const;  // case-insensitive; raises when missing
-    Field FieldByIndex(int index) const;               // 0-based
 
     // The statement with its bound values, for the log file.
     std::string Describe() const;
@@ -121,12 +134,10 @@ class Query {
 
 // A stored procedure called through "{call name(?, ...)}", parameters bound in
 // the order created.
-class StoredProc {
+class StoredProc : public DataSet {
   public:
     explicit StoredProc(Connection& connection, std::string procName = {});
-    ~StoredProc();
-    StoredProc(const StoredProc&) = delete;
-    StoredProc& operator=(const StoredProc&) = delete;
+    ~StoredProc() override;
 
     void SetProcName(std::string name);
     const std::string& ProcName() const;
@@ -139,14 +150,7 @@ class StoredProc {
     // them back through the bound buffers is read from a result set of the
     // procedure whose columns carry the output parameters' names.
     void ExecProc();
-    void Open();  // the procedure's result set
-    void Close();
-    bool Active() const;
-    bool Eof() const;
-    bool IsEmpty() const;
-    void Next();
-    Field FieldByName(const std::string& name) const;
-    Field FieldByIndex(int index) const;
+    void Open();                                       // the procedure's result set
     Field ParamByName(const std::string& name) const;  // value after the call
 
     std::string Describe() const;
