@@ -22,11 +22,11 @@ std::string FormatList(std::string_view pattern, std::initializer_list<FormatArg
             out.push_back(c);
             continue;
         }
-        char spec = pattern[i + 1];
-        if (spec == '%') {
+        char kind = pattern[i + 1];
+        if (kind == '%') {
             out.push_back('%');
             ++i;
-        } else if (spec == 's' || spec == 'd') {
+        } else if (kind == 's' || kind == 'd') {
             if (next != args.end()) (next++)->AppendTo(out);
             ++i;
         } else {
