@@ -8,6 +8,7 @@
 // running. Not part of ctest.
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -254,6 +255,15 @@ Result RunPlain(const Batch& batch) {
                              ado::BoundValue::Int(value));
     };
 
+    // The module runs are watched by a count of tsms_send every 100 ms; the
+    // same count runs beside this loop, so both carry the same extra load.
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        while (!done.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            platform.Count("select count(*) from tsms_send");
+        }
+    });
     r.rssBeforeKb = r.rssPeakKb = ReadMemory().rssKb;
     const auto start = Clock::now();
     try {
@@ -316,6 +326,8 @@ Result RunPlain(const Batch& batch) {
         r.problem = e.what();
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    done.store(true);
+    watcher.join();
 
     r.queued = gateway.Count("select count(*) from tb_queue");
     r.queueSum = QueueSum(gateway);
