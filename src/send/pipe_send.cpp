@@ -49,7 +49,15 @@ void TPipeSend::Build(TVELDAR& pipes) {
             if (config.SendThreadCnt < 0) return;
             TPipeSendItem& item = AppendItem(config, config.SendThreadCnt);
             for (int n = 1; n <= config.SendThreadCnt; ++n) {
-                item.AppendThread(std::make_unique<TSendThread>(HostContext, n, config));
+                if (stopRequested_.load()) return;
+                auto thread = std::make_unique<TSendThread>(HostContext, n, config);
+                TSendThread* built = thread.get();
+                item.AppendThread(std::move(thread));
+                // a stop that came while this thread was being built did not see it
+                if (stopRequested_.load()) {
+                    built->Terminate();
+                    return;
+                }
                 os::SleepMs(200);
             }
         }
@@ -90,6 +98,8 @@ std::int32_t TPipeSend::Total() {
 }
 
 void TPipeSend::StopAll() {
+    // also ends a start-up still building threads: none is built after a stop
+    stopRequested_.store(true);
     for (int j = 0; j < ItemCount(); ++j) {
         try {
             TPipeSendItem& item = Item(j);
@@ -121,6 +131,8 @@ class TStartThread final : public os::Thread {
 };
 
 std::atomic<bool> sendStarting{false};
+// A stop that comes before the start-up has published the side.
+std::atomic<bool> stopRequested{false};
 // Plain pointers: Shutdown runs from the unload hook, after static destructors.
 TStartThread* startThread = nullptr;
 std::atomic<TPipeSend*> pipeSend{nullptr};
@@ -130,7 +142,8 @@ void TStartThread::Execute() {
     try {
         auto* side = new TPipeSend(ctx_, pipes_.Count());
         // published before it is filled: the host may poll while it grows
-        pipeSend.store(side, std::memory_order_release);
+        pipeSend.store(side);
+        if (stopRequested.load()) side->StopAll();
         side->Build(pipes_);
     } catch (const std::exception& e) {
         if (ctx_) LogError(ctx_->Log, Format(GBK("启动岚禾汇讯通道短信发送线程出错: %s"), e.what()));
@@ -146,6 +159,7 @@ void Start(THostContext* ctx, TVELDAR& pipes) {
     FreeStartingThread();  // one the host did not free waits for its end here
     if (pipeSend.load() != nullptr) return;
     lastSendCount = 0;
+    stopRequested.store(false);
     sendStarting.store(true);
     try {
         startThread = new TStartThread(ctx, pipes);
@@ -184,7 +198,8 @@ std::int32_t LastCount() {
 }
 
 void Stop() {
-    if (TPipeSend* side = pipeSend.load(std::memory_order_acquire)) side->StopAll();
+    stopRequested.store(true);
+    if (TPipeSend* side = pipeSend.load()) side->StopAll();
 }
 
 void Free() {
@@ -196,6 +211,7 @@ void Free() {
 }
 
 void Shutdown() {
+    if (TPipeSend* building = pipeSend.load()) building->StopAll();
     FreeStartingThread();
     TPipeSend* side = pipeSend.exchange(nullptr);
     if (side == nullptr) return;

@@ -151,6 +151,7 @@ class TPipeSend {
     std::unique_ptr<std::unique_ptr<TPipeSendItem>[]> items_;
     int capacity_;
     std::atomic<int> itemCount_{0};
+    std::atomic<bool> stopRequested_{false};
 };
 
 // The process-wide send side behind the seven send exports.

@@ -1,7 +1,10 @@
 // The send side through the host's exports, against private databases of the
 // stand, with a fast clock.
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <set>
@@ -303,6 +306,69 @@ TEST_F(SendSideTest, LostConnectionsInTheMiddleOfBatchesLoseNoMessage) {
     EXPECT_NE(log.find("重连SP数据库成功."), std::string::npos);
 }
 
+TEST_F(SendSideTest, ALostPlatformIsReconnectedOrRetriedEveryCycleWhileItStaysAway) {
+    // the platform reached through a socket link the test can take away
+    const std::string conn = platform_->ConnStr();
+    const size_t at = conn.find("Socket=") + 7;
+    const std::string socket = conn.substr(at, conn.find(';', at) - at);
+    const std::filesystem::path link =
+        std::filesystem::temp_directory_path() / ("veldar_" + platform_->Name());
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(socket, link);
+    UsePlatform(conn.substr(0, at) + link.string() + conn.substr(conn.find(';', at)));
+    StandDatabase& gw = AddGateway();
+    AddPipe(13, gw, 1);
+    Start();
+    const std::string prefix = "[岚禾汇讯通道13发送线程1]";
+    auto message = [](const std::pair<std::int32_t, std::string>& line) {
+        return line.second.substr(line.second.find("] ") + 2);
+    };
+    auto find = [&](const std::vector<std::pair<std::int32_t, std::string>>& lines, const std::string& text) {
+        size_t i = 0;
+        while (i < lines.size() && message(lines[i]) != text) ++i;
+        return i;
+    };
+    ASSERT_TRUE(WaitFor([&] { return clock_.SleptMs() > 2 * 1200; })) << LogText();  // idle in its pause
+    TakeShown();
+
+    // lost and back at once: error, information, information
+    platform_->KillOtherSessions();
+    ASSERT_TRUE(WaitFor([&] { return LogText().find("重连客服数据库成功.") != std::string::npos; }))
+        << LogText();
+    auto back = TakeShown();
+    size_t ok = find(back, prefix + "重连客服数据库成功.");
+    ASSERT_TRUE(ok >= 2 && ok < back.size()) << LogText();
+    EXPECT_EQ(message(back[ok - 2]).rfind(prefix + "测试客服数据库连接出错: ", 0), 0u);
+    EXPECT_EQ(back[ok - 2].first, VELDAR_COLOR_ERROR);
+    EXPECT_EQ(message(back[ok - 1]), prefix + "客服数据库连接断开，准备重新连接...");
+    EXPECT_EQ(back[ok - 1].first, VELDAR_COLOR_INFO);
+    EXPECT_EQ(back[ok].first, VELDAR_COLOR_INFO);
+
+    // lost and staying away: the failed reconnection is only written, and tried again next cycle
+    std::filesystem::remove(link);
+    platform_->KillOtherSessions();
+    auto failures = [&] {
+        const std::string log = LogText();
+        int n = 0;
+        for (size_t i = log.find(prefix + "重连客服数据库失败: "); i != std::string::npos;
+             i = log.find(prefix + "重连客服数据库失败: ", i + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(WaitFor([&] { return failures() >= 2; })) << LogText();
+    auto away = TakeShown();
+    EXPECT_LT(find(away, prefix + "客服数据库连接断开，准备重新连接..."), away.size());
+    for (const auto& line : away)
+        EXPECT_EQ(line.second.find("重连客服数据库失败"), std::string::npos) << line.second;
+
+    // back again: the thread carries on with the next message
+    std::filesystem::create_symlink(socket, link);
+    Seed("13800000001", "after the outage");
+    EXPECT_TRUE(WaitFor([&] { return gw.Count("select count(*) from tb_queue") == 1; })) << LogText();
+    StopAndFree();
+    std::filesystem::remove(link);
+}
+
 TEST_F(SendSideTest, TwoPipesWithSeveralThreadsInsertEveryMessageOnce) {
     StandDatabase& gw1 = AddGateway();
     StandDatabase& gw2 = AddGateway(true);
@@ -352,6 +418,17 @@ TEST_F(SendSideTest, StopDuringAPauseEndsWithinOneSleepAndFreeWaitsForTheThreads
     FreeVELDARSendThread();
     EXPECT_FALSE(VELDARSendThreadIsRun());
     EXPECT_NE(LogText().find("[岚禾汇讯通道9发送线程1]退出"), std::string::npos);
+}
+
+TEST_F(SendSideTest, AStopDuringTheStartUpEndsTheThreadsStillToBeBuilt) {
+    StandDatabase& gw = AddGateway();
+    AddPipe(14, gw, 4);
+    StartVELDARSendThread(records_->Context());
+    StopVELDARSendThread();
+    ASSERT_TRUE(WaitFor([] { return !VELDARSendThreadIsStarting(); }));
+    FreeVELDARSendThreadStartingThread();
+    EXPECT_TRUE(WaitFor([] { return !VELDARSendThreadIsRun(); }, std::chrono::seconds(20))) << LogText();
+    FreeVELDARSendThread();
 }
 
 TEST_F(SendSideTest, ThreadsThatCannotWorkEndOnTheirOwn) {

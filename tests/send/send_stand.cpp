@@ -1,5 +1,7 @@
 #include "send_stand.h"
 
+#include "os/lock.h"
+
 #include <unistd.h>
 
 #include <cctype>
@@ -28,18 +30,37 @@ void SendSideTest::SetUp() {
     logDir_ = (std::filesystem::temp_directory_path() / UniqueName("sendlog")).string();
     std::filesystem::remove_all(logDir_);
     settings_ = host_tool::DefaultSettings();
-    settings_.platformConnection = platform_->ConnStr();
     settings_.logDirectory = logDir_;
     settings_.logDaily = true;
     settings_.logFixedName = true;
     settings_.adverts.clear();
-    records_ = std::make_unique<host_tool::HostRecords>(settings_);
-    hostConnection_ = std::make_unique<ado::Connection>();
-    hostConnection_->SetConnectionString(platform_->ConnStr());
-    hostConnection_->Open();
-    records_->Context()->DataModule->PlatformConnection->OdbcConnection = hostConnection_->Handle();
+    UsePlatform(platform_->ConnStr());
     host::ModuleLoad();
     host::Pipes().Clear();
+}
+
+void SendSideTest::UsePlatform(const std::string& connStr) {
+    records_.reset();
+    hostConnection_.reset();
+    settings_.platformConnection = connStr;
+    records_ = std::make_unique<host_tool::HostRecords>(settings_);
+    hostConnection_ = std::make_unique<ado::Connection>();
+    hostConnection_->SetConnectionString(connStr);
+    hostConnection_->Open();
+    records_->Context()->DataModule->PlatformConnection->OdbcConnection = hostConnection_->Handle();
+}
+
+std::vector<std::pair<std::int32_t, std::string>> SendSideTest::TakeShown() {
+    std::vector<std::pair<std::int32_t, std::string>> shown;
+    TDisplayList* list = records_->Display();
+    os::LockGuard guard(list->Lock);
+    for (std::int32_t i = 0; i < list->Count; ++i) {
+        shown.emplace_back(list->Entries[i]->Color, os::Cp936ToUtf8(list->Entries[i]->Text));
+        std::free(list->Entries[i]->Text);
+        std::free(list->Entries[i]);
+    }
+    list->Count = 0;
+    return shown;
 }
 
 void SendSideTest::TearDown() {

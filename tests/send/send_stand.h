@@ -42,6 +42,10 @@ class SendSideTest : public ::testing::Test {
     // Waits (in real time) until `done` holds; false on time-out.
     bool WaitFor(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(60));
 
+    // Rebuilds the host records on another platform connection string.
+    void UsePlatform(const std::string& connStr);
+    // Takes the lines waiting for the host's display: colour and UTF-8 text.
+    std::vector<std::pair<std::int32_t, std::string>> TakeShown();
     // Every line the module wrote to the host's log file so far, as UTF-8.
     std::string LogText() const;
 
