@@ -137,10 +137,6 @@ bool SetDefaultLogOnce(TLogWriter* writer) {
     return defaultLog.compare_exchange_strong(expected, writer, std::memory_order_acq_rel);
 }
 
-std::string LogStamp() {
-    return Stamp(os::LocalNow());
-}
-
 namespace log_file {
 
 void Open(TLogFile* file) {

@@ -33,7 +33,4 @@ void WriteLine(TLogFile* file, const std::string& line);
 
 }  // namespace log_file
 
-// "[yyyy-mm-dd hh:nn:ss] " of the current local time.
-std::string LogStamp();
-
 }  // namespace veldar
