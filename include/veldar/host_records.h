@@ -71,15 +71,15 @@ enum { VELDAR_LOG_DATE_SIZE = 9 };
 
 typedef struct TLogFile {
     void* Header;
-    const char* Directory;  /*  4: folder of the log files, no trailing separator */
-    TByteBool OpenFailed;   /*  8 */
-    void* Reserved12;       /* 12 */
-    int32_t Handle;         /* 16: operating-system handle, <= 0 means none */
-    TByteBool FixedName;    /* 20 */
-    TByteBool Daily;        /* 21 */
-    char* CurrentDate;      /* 24: host buffer of VELDAR_LOG_DATE_SIZE bytes */
-    int32_t MaxLines;       /* 28 */
-    int32_t LineCount;      /* 32 */
+    const char* Directory; /*  4: folder of the log files, no trailing separator */
+    TByteBool OpenFailed;  /*  8 */
+    void* Reserved12;      /* 12 */
+    int32_t Handle;        /* 16: operating-system handle, <= 0 means none */
+    TByteBool FixedName;   /* 20 */
+    TByteBool Daily;       /* 21 */
+    char* CurrentDate;     /* 24: host buffer of VELDAR_LOG_DATE_SIZE bytes */
+    int32_t MaxLines;      /* 28 */
+    int32_t LineCount;     /* 32 */
 } TLogFile;
 
 typedef struct TLogWriter {
@@ -103,11 +103,11 @@ typedef struct THostPlatformConnection {
 
 typedef struct TDataModule {
     void* Header;
-    void* Reserved[22];                         /*  4 .. 88 */
+    void* Reserved[22];                          /*  4 .. 88 */
     THostPlatformConnection* PlatformConnection; /* 92 */
-    void* Reserved96;                           /* 96 */
-    void* Reserved100;                          /* 100 */
-    void* SkinList;                             /* 104 */
+    void* Reserved96;                            /* 96 */
+    void* Reserved100;                           /* 100 */
+    void* SkinList;                              /* 104 */
 } TDataModule;
 
 typedef struct TAdvertItem {
@@ -126,13 +126,13 @@ typedef struct TAdvertCollection {
 
 typedef struct TSmsRules {
     void* Header;
-    int32_t MaxLength;             /*  4 */
-    TByteBool CutAtLimit;          /*  8 */
-    const char* MobilePrefixes;    /* 12 */
-    const char* UnicomPrefixes;    /* 16 */
-    const char* TelecomPrefixes;   /* 20 */
-    TByteBool NumberParts;         /* 24 */
-    const TWideChar* PartPattern;  /* 28 */
+    int32_t MaxLength;                /*  4 */
+    TByteBool CutAtLimit;             /*  8 */
+    const char* MobilePrefixes;       /* 12 */
+    const char* UnicomPrefixes;       /* 16 */
+    const char* TelecomPrefixes;      /* 20 */
+    TByteBool NumberParts;            /* 24 */
+    const TWideChar* PartPattern;     /* 28 */
     const TAdvertCollection* Adverts; /* 32 */
 } TSmsRules;
 
@@ -148,22 +148,22 @@ typedef struct TModuleSwitches {
     void* Header;
     const TChannelModule* Modules; /* array of ModuleCount entries */
     int32_t ModuleCount;
-    int32_t OwnChannelCode;       /* the host's built-in channel */
+    int32_t OwnChannelCode; /* the host's built-in channel */
     TByteBool OwnChannelInUse;
-    const char* OwnChannelPipes;  /* its pipe list, "no,name;no,name" */
+    const char* OwnChannelPipes; /* its pipe list, "no,name;no,name" */
 } TModuleSwitches;
 
 typedef struct THostContext {
     void* Header;
     void* Reserved4;
-    TOperatorInfo* OperatorInfo;      /*  8 */
-    TDataModule* DataModule;          /* 12 */
-    TLogWriter* Log;                  /* 16 */
-    void* Reserved20;                 /* 20 */
-    TSmsRules* SmsRules;              /* 24 */
-    TModuleSwitches* ModuleSwitches;  /* 28 */
-    const char* UpPackageFlag;        /* 32 */
-    TByteBool ServiceRunning;         /* 36 */
+    TOperatorInfo* OperatorInfo;     /*  8 */
+    TDataModule* DataModule;         /* 12 */
+    TLogWriter* Log;                 /* 16 */
+    void* Reserved20;                /* 20 */
+    TSmsRules* SmsRules;             /* 24 */
+    TModuleSwitches* ModuleSwitches; /* 28 */
+    const char* UpPackageFlag;       /* 32 */
+    TByteBool ServiceRunning;        /* 36 */
 } THostContext;
 
 #ifdef __cplusplus

@@ -22,7 +22,7 @@ struct TWarnSet {
 
 // One pipe. Fields in the order of the settings table; texts are code page 936.
 class TVELDARItem {
-public:
+  public:
     std::int32_t PipeNo = 0;
     std::string PipeName;
     std::string ConnStr;  // deciphered
@@ -61,19 +61,19 @@ public:
 // The pipes, in configuration order. Items keep their addresses for their whole
 // life, since running threads refer to them.
 class TVELDAR {
-public:
+  public:
     TVELDARItem& Add();  // appended with zeroed fields
     TVELDARItem& Items(int index) { return *items_.at(static_cast<size_t>(index)); }
     const TVELDARItem& Items(int index) const { return *items_.at(static_cast<size_t>(index)); }
     int Count() const { return static_cast<int>(items_.size()); }
     void Clear() { items_.clear(); }
 
-private:
+  private:
     std::vector<std::unique_ptr<TVELDARItem>> items_;
 };
 
 class TVELDARConfig {
-public:
+  public:
     // Opens the settings file at `iniPath` and loads it.
     explicit TVELDARConfig(const std::string& iniPath);
     ~TVELDARConfig();
@@ -90,7 +90,7 @@ public:
     const TVELDAR& Pipes() const { return pipes_; }
     const std::string& Path() const;
 
-private:
+  private:
     TVELDAR pipes_;
     std::unique_ptr<os::IniFile> iniFile_;
 };

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "os/clock.h"
-#include "support/test_clock.h"
 #include "os/lock.h"
 #include "os/paths.h"
 #include "os/text.h"
+#include "support/test_clock.h"
 
 namespace veldar {
 namespace {

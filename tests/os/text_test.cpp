@@ -24,7 +24,9 @@ TEST(Text, TrailByteThatLooksLikeABackslashStaysInsideItsCharacter) {
 }
 
 TEST(Text, InvalidInputIsReplacedNotFatal) {
-    EXPECT_EQ(Cp936ToUtf16("a\xFF" "b"), std::u16string(u"a\uFFFDb"));
+    EXPECT_EQ(Cp936ToUtf16("a\xFF"
+                           "b"),
+              std::u16string(u"a\uFFFDb"));
     EXPECT_EQ(Cp936ToUtf16("ab\x81"), std::u16string(u"ab\uFFFD"));  // cut in the middle of a character
     EXPECT_EQ(Utf8ToCp936("x\xC3"), "x?");
     EXPECT_EQ(Utf16ToCp936(u"\U0001F600"), "??");  // no code-page-936 form

@@ -7,8 +7,8 @@
 
 #include "common/sms_text.h"
 #include "os/clock.h"
-#include "support/test_clock.h"
 #include "os/text.h"
+#include "support/test_clock.h"
 
 namespace veldar {
 namespace {

@@ -13,7 +13,7 @@
 namespace veldar::test {
 
 class TestClock final : public os::Clock {
-public:
+  public:
     explicit TestClock(const os::DateTime& start = {2012, 6, 28, 14, 5, 9, 0}) { Set(start); }
 
     TimePoint Now() override { return TimePoint(std::chrono::milliseconds(millis_.fetch_add(step_.load()))); }
@@ -26,16 +26,19 @@ public:
 
     void Set(const os::DateTime& local) {
         millis_.store(
-            std::chrono::duration_cast<std::chrono::milliseconds>(os::FromLocal(local).time_since_epoch()).count());
+            std::chrono::duration_cast<std::chrono::milliseconds>(os::FromLocal(local).time_since_epoch())
+                .count());
     }
-    void Set(int y, int mo, int d, int h, int mi, int s, int ms) { Set(os::DateTime{y, mo, d, h, mi, s, ms}); }
+    void Set(int y, int mo, int d, int h, int mi, int s, int ms) {
+        Set(os::DateTime{y, mo, d, h, mi, s, ms});
+    }
     void Advance(std::int64_t milliseconds) { millis_.fetch_add(milliseconds); }
     // Every reading moves the clock on by `milliseconds`.
     void SetStep(int milliseconds) { step_.store(milliseconds); }
     // Milliseconds spent in pauses so far.
     std::int64_t SleptMs() const { return sleptMs_.load(); }
 
-private:
+  private:
     std::atomic<std::int64_t> millis_{0};
     std::atomic<int> step_{0};
     std::atomic<std::int64_t> sleptMs_{0};
@@ -43,7 +46,7 @@ private:
 
 // Installs a clock for one scope.
 class ScopedClock {
-public:
+  public:
     explicit ScopedClock(os::Clock& clock) { os::SetClock(&clock); }
     ~ScopedClock() { os::SetClock(nullptr); }
     ScopedClock(const ScopedClock&) = delete;
