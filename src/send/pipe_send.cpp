@@ -204,7 +204,8 @@ void Stop() {
 
 void Free() {
     TPipeSend* side = pipeSend.load(std::memory_order_acquire);
-    if (side == nullptr || side->Running()) return;
+    // the start-up may still be adding threads to it
+    if (side == nullptr || sendStarting.load() || side->Running()) return;
     side->FreeThreads();
     pipeSend.store(nullptr, std::memory_order_release);
     delete side;
