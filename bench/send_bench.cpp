@@ -134,7 +134,8 @@ Result RunModule(const Batch& batch, int threads) {
     Result r;
     const std::string tag = "m" + std::to_string(threads);
     StandDatabase platform(UniqueName("p" + tag), {"platform.sql"}, "MSDAORA.1");
-    StandDatabase gateway(UniqueName("g" + tag), {"gateway_13.sql", "gateway_oracle.sql"}, "MSDAORA.1");
+    StandDatabase gateway(UniqueName("g" + tag),
+                          {"gateway_queue.sql", "gateway_13.sql", "gateway_oracle.sql"}, "MSDAORA.1");
     Seed(platform, batch);
 
     const std::string logDir = LogDir(tag);
@@ -211,7 +212,8 @@ Result RunModule(const Batch& batch, int threads) {
 Result RunPlain(const Batch& batch) {
     Result r;
     StandDatabase platform(UniqueName("pplain"), {"platform.sql"}, "MSDAORA.1");
-    StandDatabase gateway(UniqueName("gplain"), {"gateway_13.sql", "gateway_oracle.sql"}, "MSDAORA.1");
+    StandDatabase gateway(UniqueName("gplain"), {"gateway_queue.sql", "gateway_13.sql", "gateway_oracle.sql"},
+                          "MSDAORA.1");
     Seed(platform, batch);
 
     // The part texts, made before the clock starts with the rules the module

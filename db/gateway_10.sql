@@ -1,17 +1,5 @@
--- Gateway interface 1.0: the tables the channel module writes and reads.
+-- Gateway interface 1.0: the tables the channel module reads (with gateway_queue.sql).
 SET sql_mode = ORACLE;
-
-CREATE TABLE tb_queue (
-  id             BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,
-  phone          VARCHAR(4000),
-  msg            VARCHAR(4000),
-  userid         VARCHAR(100),
-  sid            VARCHAR(50),
-  inserttime     DATETIME,
-  fix_begintime  DATETIME,
-  fix_endtime    DATETIME,
-  Param2         VARCHAR(100)
-) DEFAULT CHARSET gbk;
 
 -- delivery reports: status "0" / "DELIVRD" means delivered; spno 'DONE' marks
 -- a report the module has taken

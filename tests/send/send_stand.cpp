@@ -77,7 +77,8 @@ void SendSideTest::TearDown() {
 }
 
 StandDatabase& SendSideTest::AddGateway(bool odbc) {
-    std::vector<std::string> files{"gateway_13.sql", odbc ? "gateway_odbc.sql" : "gateway_oracle.sql"};
+    std::vector<std::string> files{"gateway_queue.sql", "gateway_13.sql",
+                                   odbc ? "gateway_odbc.sql" : "gateway_oracle.sql"};
     gateways_.push_back(std::make_unique<StandDatabase>(UniqueName("tg" + std::to_string(gateways_.size())),
                                                         files, odbc ? "MSDASQL.1" : "MSDAORA.1"));
     return *gateways_.back();
