@@ -3,9 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "common/format.h"
 #include "common/log_writer.h"
 #include "host/module_state.h"
 #include "host/version_check.h"
+#include "os/text.h"
 #include "send/untSendThreadQORN.h"
 #include "vcl/application.h"
 #include "veldar/exports.h"
@@ -61,14 +63,26 @@ std::string WithoutSeparators(const std::string& name) {
     return clean;
 }
 
+// The whole "number,name" items that fit into the host's buffer, its NUL
+// included; one error line when any had to be left out.
 std::string PipeList() {
+    constexpr std::size_t kRoom = VELDAR_PIPE_LIST_SIZE - 1;
     std::string list;
+    int left = 0;
     TVELDAR& pipes = Pipes();
     for (int i = 0; i < pipes.Count(); ++i) {
         const TVELDARItem& pipe = pipes.Items(i);
-        if (!list.empty()) list += ';';
-        list += std::to_string(pipe.PipeNo) + ',' + WithoutSeparators(pipe.PipeName);
+        std::string item = std::to_string(pipe.PipeNo) + ',' + WithoutSeparators(pipe.PipeName);
+        if (!list.empty()) item.insert(0, 1, ';');
+        if (left > 0 || list.size() + item.size() > kRoom) {
+            ++left;
+            continue;
+        }
+        list += item;
     }
+    if (left > 0)
+        LogError(DefaultLog(),
+                 Format(GBK("岚禾汇讯通道列表超过%d字节，%d个通道未列出"), VELDAR_PIPE_LIST_SIZE - 1, left));
     return list;
 }
 

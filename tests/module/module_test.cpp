@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "veldar/exports.h"
 
@@ -89,14 +90,17 @@ class LoadedModule {
     LoadedModule(const LoadedModule&) = delete;
     LoadedModule& operator=(const LoadedModule&) = delete;
 
-    // The answer of GetVELDARPipe, read from a buffer filled with a marker byte.
+    // The answer of GetVELDARPipe, read from a buffer of the documented size
+    // (and a guard behind it) filled with a marker byte.
     std::string PipeList() {
-        char buffer[512];
-        std::memset(buffer, 0x7F, sizeof buffer);
-        e.GetPipe(buffer);
-        const void* end = std::memchr(buffer, 0, sizeof buffer);
+        constexpr size_t kGuard = 64;
+        std::vector<char> buffer(VELDAR_PIPE_LIST_SIZE + kGuard, 0x7F);
+        e.GetPipe(buffer.data());
+        for (size_t i = VELDAR_PIPE_LIST_SIZE; i < buffer.size(); ++i)
+            if (buffer[i] != 0x7F) return "<written past the buffer>";
+        const void* end = std::memchr(buffer.data(), 0, VELDAR_PIPE_LIST_SIZE);
         if (!end) return "<not terminated>";
-        return std::string(buffer, static_cast<size_t>(static_cast<const char*>(end) - buffer));
+        return std::string(buffer.data(), static_cast<size_t>(static_cast<const char*>(end) - buffer.data()));
     }
 
     Exports e{};
@@ -177,6 +181,39 @@ TEST(Module, CapabilitiesAndPipeListComeFromQornIni) {
         EXPECT_EQ(m.e.ProcessFail(), c.processFail);
         EXPECT_EQ(m.PipeList(), c.pipes);
         m.e.GetPipe(nullptr);
+    }
+}
+
+// A pipe list longer than the host's buffer keeps its leading whole items.
+TEST(Module, PipeListStaysWithinItsDocumentedSize) {
+    auto pipe = [](int no, const std::string& name) {
+        return "[PipeSet" + std::to_string(no) + "]\r\nPipeNO=" + std::to_string(no) +
+               "\r\nPipeName=" + name + "\r\n";
+    };
+    const size_t room = VELDAR_PIPE_LIST_SIZE - 1;
+    const std::string exact = pipe(0, std::string(room - 2, 'x'));  // "0," and the name fill it exactly
+    const std::string oneOver = pipe(0, std::string(room - 1, 'x'));
+    const std::string huge = pipe(0, std::string(70000, 'x')) + pipe(1, "after");
+    std::string many, full;
+    for (int i = 0; i < 2000; ++i) {
+        many += pipe(i, "pipe" + std::to_string(i));
+        full += (i ? ";" : "") + std::to_string(i) + ",pipe" + std::to_string(i);
+    }
+    struct Case {
+        const char* name;
+        const std::string* ini;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"exactly full", &exact, "0," + std::string(room - 2, 'x')},
+        {"one byte over", &oneOver, ""},
+        {"a name of 70,000 characters", &huge, ""},
+        {"2,000 pipes", &many, full.substr(0, full.rfind(';', room))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadedModule m(c.ini);
+        EXPECT_EQ(m.PipeList(), c.expected);
     }
 }
 

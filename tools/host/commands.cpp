@@ -9,8 +9,8 @@
 namespace veldar::host_tool {
 namespace {
 
-// Larger than any answer: the module writes without a bound.
-constexpr size_t kAnswerBuffer = 64 * 1024;
+// The module's longest answer is its pipe list.
+constexpr size_t kAnswerBuffer = VELDAR_PIPE_LIST_SIZE;
 
 std::string Answer(void (*fill)(char*)) {
     std::vector<char> buffer(kAnswerBuffer, '\0');
