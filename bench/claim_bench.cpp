@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../tests/db/stand_env.h"
+#include "../tests/support/stand_env.h"
 #include "ado/ado.h"
 
 namespace {

@@ -24,11 +24,11 @@
 #include "ado/ado.h"
 #include "common/format.h"
 #include "common/sms_text.h"
-#include "db/stand_env.h"
 #include "host/module_state.h"
-#include "host_records.h"
+#include "host_record_builder.h"
 #include "os/clock.h"
 #include "support/stand_database.h"
+#include "support/stand_env.h"
 #include "veldar/exports.h"
 
 namespace {

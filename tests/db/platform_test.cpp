@@ -11,7 +11,7 @@
 
 #include "ado/ado.h"
 #include "os/text.h"
-#include "stand_env.h"
+#include "support/stand_env.h"
 
 namespace veldar::ado {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "ado/ado.h"
 #include "host/module_state.h"
-#include "host_records.h"
+#include "host_record_builder.h"
 #include "os/text.h"
 #include "support/stand_database.h"
 #include "support/test_clock.h"

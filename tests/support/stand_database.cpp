@@ -5,7 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "db/stand_env.h"
+#include "support/stand_env.h"
 
 namespace veldar::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "host_records.h"
+#include "host_record_builder.h"
 #include "host_settings.h"
 #include "module_loader.h"
 

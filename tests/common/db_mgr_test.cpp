@@ -6,7 +6,7 @@
 #include "common/db_mgr.h"
 #include "common/log_writer.h"
 #include "os/text.h"
-#include "stand_env.h"
+#include "support/stand_env.h"
 
 namespace veldar {
 namespace {

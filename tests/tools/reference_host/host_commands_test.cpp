@@ -13,11 +13,11 @@
 #include <string>
 #include <thread>
 
-#include "../db/stand_env.h"
 #include "ado/ado.h"
 #include "config/untQORNConfig.h"
 #include "os/text.h"
 #include "platform_figures.h"
+#include "support/stand_env.h"
 
 namespace {
 

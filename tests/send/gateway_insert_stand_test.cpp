@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "../db/stand_env.h"
 #include "ado/ado.h"
 #include "os/text.h"
 #include "send/gateway_insert.h"
+#include "support/stand_env.h"
 
 namespace veldar {
 namespace {

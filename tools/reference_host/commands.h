@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host_records.h"
+#include "host_record_builder.h"
 #include "host_settings.h"
 #include "module_loader.h"
 

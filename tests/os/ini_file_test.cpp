@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "os/text.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace veldar {
 namespace {

@@ -1,4 +1,4 @@
-#include "host_records.h"
+#include "host_record_builder.h"
 
 #include <cstdlib>
 #include <cstring>

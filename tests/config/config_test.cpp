@@ -9,7 +9,7 @@
 #include "os/ini_file.h"
 #include "os/paths.h"
 #include "os/text.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace veldar {
 namespace {

@@ -8,7 +8,7 @@
 #include "host/version_check.h"
 #include "os/lock.h"
 #include "os/text.h"
-#include "stand_env.h"
+#include "support/stand_env.h"
 #include "vcl/message_box.h"
 
 namespace veldar::host {
