@@ -31,6 +31,13 @@ std::size_t TStringMgr::Find(const std::string& text, const std::string& sub, st
     return std::string::npos;
 }
 
+std::string TStringMgr::LeftBytes(const std::string& text, std::size_t count) {
+    if (count >= text.size()) return text;
+    std::size_t i = 0;
+    while (i + CharLength(text, i) <= count) i += CharLength(text, i);
+    return text.substr(0, i);
+}
+
 bool TStringMgr::StartsWith(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
            IsBoundary(text, prefix.size());

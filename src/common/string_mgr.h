@@ -44,6 +44,9 @@ class TStringMgr {
     // 0-based index of the first occurrence of sub at or after fromIndex that
     // starts on a character boundary; npos when none or sub is empty.
     static std::size_t Find(const std::string& text, const std::string& sub, std::size_t fromIndex = 0);
+    // The first `count` bytes of text, one fewer when the last of them would
+    // be the lead byte of a double-byte character.
+    static std::string LeftBytes(const std::string& text, std::size_t count);
 };
 
 }  // namespace veldar

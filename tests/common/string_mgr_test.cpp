@@ -145,6 +145,12 @@ TEST(TStringMgr, SharedHelpers) {
     EXPECT_EQ(TStringMgr::Find("abc", "", 0), std::string::npos);
     EXPECT_EQ(TStringMgr::Find(Gbk('[') + "[", "[", 0), 2u);
     EXPECT_EQ(TStringMgr::Find("ab", "abc", 0), std::string::npos);
+
+    EXPECT_EQ(TStringMgr::LeftBytes("abcdef", 3), "abc");
+    EXPECT_EQ(TStringMgr::LeftBytes("ab", 3), "ab");
+    EXPECT_EQ(TStringMgr::LeftBytes("ab" + Gbk('A') + "c", 3), "ab");  // never half a character
+    EXPECT_EQ(TStringMgr::LeftBytes("ab" + Gbk('A') + "c", 4), "ab" + Gbk('A'));
+    EXPECT_EQ(TStringMgr::LeftBytes("abc", 0), "");
 }
 
 TEST(TStringMgr, LocalAddressIsDottedOrEmpty) {

@@ -1,0 +1,252 @@
+#include "common/task_codes.h"
+
+#include <vector>
+
+#include "common/string_mgr.h"
+
+namespace veldar {
+namespace {
+
+using ado::BoundValue;
+
+// Codes that may stand glued to the text after them: task and hall codes
+// before dummy codes, the longest first within each.
+constexpr const char* kSplitCandidates =
+    "select c_code, l_leng, c_taskcode, l_order from ("
+    " select upper(trim(t1.c_taskcode)) as c_code, lengthb(trim(t1.c_taskcode)) as l_leng,"
+    " upper(trim(t1.c_taskcode)) as c_taskcode, 1 as l_order"
+    " from tsms_task t1 where t1.c_smstype = '1' and nvl(t1.c_cutdistinguish, '1') = '1'"
+    " union all"
+    " select upper(trim(t1.c_dummycode)), lengthb(trim(t1.c_dummycode)), upper(trim(t1.c_taskcode)), 2"
+    " from tsms_dummycode t1, tsms_task t2 where t1.c_isuse = '1' and nvl(t1.c_dummytype,'0') = '0'"
+    " and t1.c_taskcode = t2.c_taskcode and nvl(t2.c_cutdistinguish, '1') = '1'"
+    " union all"
+    " select upper(trim(t1.c_taskcode)), lengthb(trim(t1.c_taskcode)), upper(trim(t1.c_taskcode)), 1"
+    " from tsms_task t1 where t1.c_isuse = '1' and t1.c_ishall = '1' and nvl(t1.c_cutdistinguish, '1') = '1'"
+    ") t order by l_order,l_leng desc";
+
+std::string WordsFrom(const std::vector<std::string>& words, std::size_t from) {
+    std::string out;
+    for (std::size_t i = from; i < words.size(); ++i) out += " " + words[i];
+    return out;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsAllowedInCode(char c) {
+    return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '#' || c == '*' || c == '-';
+}
+
+}  // namespace
+
+TTaskCodes::TTaskCodes(ado::Connection& connection)
+    : taskByCode_(connection, "task by code",
+                  "select * from tsms_task t1 where upper(c_taskcode) = upper(?) and c_smstype = '1'"),
+      taskValidation_(connection, "task validation",
+                      "select nvl(c_validate, '0') as c_validate from tsms_task"
+                      " where upper(c_taskcode) = upper(?) and c_smstype = '1'"),
+      taskValidationAnyType_(connection, "task validation, any type",
+                             "select nvl(c_validate, '0') as c_validate from tsms_task"
+                             " where upper(c_taskcode) = upper(?)"),
+      hallTask_(connection, "hall task",
+                "select upper(trim(t1.c_taskcode)) as c_taskcode from tsms_task t1"
+                " where t1.c_isuse = '1' and upper(t1.c_taskcode) = upper(?) and t1.c_ishall = '1'"),
+      plainDummy_(connection, "plain dummy",
+                  "select c_taskcode, c_param from tsms_dummycode where upper(c_dummycode) = upper(?)"
+                  " and nvl(c_dummytype,'0') = '0' and c_isuse = '1'"),
+      patternDummies_(connection, "pattern dummies",
+                      "select t1.l_dummysubtype, t1.c_taskcode, t1.c_param, t1.c_dummycode,"
+                      " length(t1.c_dummycode) as l_leng,t2.c_workflow"
+                      " from tsms_dummycode t1 ,tsms_task t2"
+                      " where t1.l_dummysubtype in (1, 2) and nvl(t1.c_isuse,'0') = '1'"
+                      " and nvl(t1.c_dummytype,'0') = '1' and t1.c_taskcode = t2.c_taskcode"
+                      " order by l_dummysubtype, l_leng desc"),
+      accountCount_(connection, "account count",
+                    "select count(1) as l_count from taccoinfo where c_mobileno = ?"),
+      splitCandidates_(connection, "split candidates", kSplitCandidates) {}
+
+bool TTaskCodes::IsKnownCode(const std::string& word, TRouteObserver* observer) {
+    std::string w = TStringMgr::UpperAscii(word);
+    TLookup* step = &taskByCode_;
+    try {
+        if (!taskByCode_.Run({BoundValue::Text(w)}).IsEmpty()) {
+            Trail(observer, taskByCode_.Name(), [&] { return w + " is a task code"; });
+            return true;
+        }
+        step = &plainDummy_;
+        ado::Query& dummy = plainDummy_.Run({BoundValue::Text(w)});
+        if (!dummy.IsEmpty()) {
+            w = dummy.FieldByName("c_taskcode").AsString();
+            step = &taskByCode_;
+            if (!taskByCode_.Run({BoundValue::Text(w)}).IsEmpty()) {
+                Trail(observer, plainDummy_.Name(), [&] { return "a dummy code of task " + w; });
+                return true;
+            }
+        }
+        step = &hallTask_;
+        if (!hallTask_.Run({BoundValue::Text(w)}).IsEmpty()) {
+            Trail(observer, hallTask_.Name(), [&] { return w + " is a hall task"; });
+            return true;
+        }
+        Trail(observer, "known code", [&] { return TStringMgr::UpperAscii(word) + " is no known code"; });
+        return false;
+    } catch (const ado::AdoError& e) {
+        TrailError(observer, step->Name(), e);
+        return false;
+    }
+}
+
+std::string TTaskCodes::SplitLeadingCode(const std::string& text, TRouteObserver* observer) {
+    const std::vector<std::string> words = TStringMgr::SplitText(text, " ");
+    if (words.empty()) return text;
+    const std::string& first = words[0];
+    if (first.empty() || IsKnownCode(first, observer)) return text;
+    const std::string upperFirst = TStringMgr::UpperAscii(first);
+    try {
+        ado::Query& q = splitCandidates_.Run();
+        for (; !q.Eof(); q.Next()) {
+            // the code's own bytes decide; lengthb counts the same bytes in the platform's code page
+            const std::string code =
+                TStringMgr::UpperAscii(TStringMgr::Trim(q.FieldByName("c_code").AsString()));
+            if (code.empty() || code.size() > first.size() || !TStringMgr::StartsWith(upperFirst, code))
+                continue;
+            Trail(observer, splitCandidates_.Name(), [&] {
+                return code + " glued to the text (task " + q.FieldByName("c_taskcode").AsString() + ")";
+            });
+            return code + " " + first.substr(code.size()) + WordsFrom(words, 1);
+        }
+        Trail(observer, splitCandidates_.Name(), [] { return std::string("no code begins the first word"); });
+    } catch (const ado::AdoError& e) {
+        TrailError(observer, splitCandidates_.Name(), e);
+    }
+    return text;
+}
+
+TTaskResolution TTaskCodes::ResolveTask(const std::string& mobile, const std::string& code,
+                                        std::string& hallType, TRouteObserver* observer) {
+    TTaskResolution r;
+    std::string c = TStringMgr::UpperAscii(code);
+    TLookup* step = &taskValidation_;
+    std::string validate;
+    try {
+        ado::Query& task = taskValidation_.Run({BoundValue::Text(c)});
+        if (!task.IsEmpty()) {
+            validate = TStringMgr::Trim(task.FieldByName("c_validate").AsString());
+            Trail(observer, step->Name(), [&] { return "task " + c + ", validation \"" + validate + "\""; });
+            r.NeedsAccount = AccountWordsFollow(validate, mobile, observer);
+            return r;
+        }
+        step = &hallTask_;
+        if (!hallTask_.Run({BoundValue::Text(c)}).IsEmpty()) {
+            Trail(observer, step->Name(), [&] { return c + " is a hall task: hall type -3"; });
+            hallType = "-3";
+            return r;
+        }
+        step = &plainDummy_;
+        ado::Query& dummy = plainDummy_.Run({BoundValue::Text(c)});
+        if (!dummy.IsEmpty()) {
+            r.DummyFound = true;
+            r.DummyCode = c;
+            r.DummyParam = dummy.FieldByName("c_param").AsString();
+            r.DummyTask = dummy.FieldByName("c_taskcode").AsString();
+            Trail(observer, step->Name(), [&] {
+                return c + " stands for task " + r.DummyTask + ", parameters \"" + r.DummyParam + "\"";
+            });
+        } else {
+            step = &patternDummies_;
+            ado::Query& patterns = patternDummies_.Run();
+            for (; !patterns.Eof(); patterns.Next()) {
+                const std::string pattern = TStringMgr::Trim(patterns.FieldByName("c_dummycode").AsString());
+                if (pattern.empty()) continue;
+                const int subtype = patterns.FieldByName("l_dummysubtype").AsInteger();
+                // a workflow task's patterns name only the leading part; the cut code stays for later rows
+                if (TStringMgr::Trim(patterns.FieldByName("c_workflow").AsString()) == "1")
+                    c = TStringMgr::LeftBytes(c, pattern.size());
+                if (MatchCodePattern(pattern, c, subtype) != 1) continue;
+                r.DummyFound = true;
+                r.DummyCode = c;
+                r.DummyParam = patterns.FieldByName("c_param").AsString();
+                r.DummyTask = patterns.FieldByName("c_taskcode").AsString();
+                Trail(observer, step->Name(), [&] {
+                    return c + " fits pattern " + pattern + " (subtype " + std::to_string(subtype) +
+                           ") of task " + r.DummyTask + ", parameters \"" + r.DummyParam + "\"";
+                });
+                break;
+            }
+            if (!r.DummyFound) {
+                Trail(observer, step->Name(), [&] { return "nothing stands behind " + c; });
+                return r;
+            }
+        }
+        step = &taskValidationAnyType_;
+        ado::Query& dummyTask =
+            taskValidationAnyType_.Run({BoundValue::Text(TStringMgr::UpperAscii(r.DummyTask))});
+        if (dummyTask.IsEmpty()) {
+            Trail(observer, step->Name(),
+                  [&] { return "no task " + r.DummyTask + ": the dummy code is dropped"; });
+            return TTaskResolution{};
+        }
+        validate = TStringMgr::Trim(dummyTask.FieldByName("c_validate").AsString());
+        Trail(observer, step->Name(),
+              [&] { return "task " + r.DummyTask + ", validation \"" + validate + "\""; });
+    } catch (const ado::AdoError& e) {
+        TrailError(observer, step->Name(), e);
+        return r;
+    }
+    r.NeedsAccount = AccountWordsFollow(validate, mobile, observer);
+    return r;
+}
+
+bool TTaskCodes::AccountWordsFollow(const std::string& validate, const std::string& mobile,
+                                    TRouteObserver* observer) {
+    if (validate == "1") return true;
+    if (validate != "2") return false;
+    std::string m = mobile;
+    if (m.compare(0, 2, "86") == 0)
+        m.erase(0, 2);
+    else if (m.compare(0, 3, "+86") == 0)
+        m.erase(0, 3);
+    try {
+        const std::int64_t accounts =
+            accountCount_.Run({BoundValue::Text(m)}).FieldByName("l_count").AsInt64();
+        Trail(observer, accountCount_.Name(), [&] { return std::to_string(accounts) + " accounts of " + m; });
+        return accounts < 1;
+    } catch (const ado::AdoError& e) {
+        TrailError(observer, accountCount_.Name(), e);
+        return false;
+    }
+}
+
+int TTaskCodes::MatchCodePattern(const std::string& pattern, const std::string& code, int subtype) {
+    if (TStringMgr::Trim(code).empty()) return 0;
+    std::string shape = pattern;
+    if (subtype == 1) {
+        if (code.size() != 15 && code.size() != 18) return 0;
+        shape = "000000000000000002";
+    } else if (code.size() != pattern.size()) {
+        return 0;
+    }
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char ch = code[i];
+        if (!IsAllowedInCode(ch)) return 0;
+        if (shape[i] == '0' && !IsDigit(ch)) return 0;
+        if (shape[i] == '1' && IsDigit(ch)) return 0;
+    }
+    if (subtype == 1 && code.size() == 18) return CheckIdNumber(code) ? 1 : 0;
+    return 1;
+}
+
+bool TTaskCodes::CheckIdNumber(const std::string& text) {
+    if (text.size() < 18) return false;
+    int sum = 0;
+    int weight = 1;  // 2^(18 - i) mod 11, from position 17 down to 1
+    for (int i = 16; i >= 0; --i) {
+        weight = weight * 2 % 11;
+        if (IsDigit(text[i])) sum += (text[i] - '0') * weight;
+    }
+    return text[17] == "10X98765432"[sum % 11];
+}
+
+}  // namespace veldar
