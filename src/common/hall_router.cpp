@@ -1,0 +1,169 @@
+#include "common/hall_router.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "common/string_mgr.h"
+
+namespace veldar {
+namespace {
+
+using ado::BoundValue;
+
+// The codes a hall's own row offers, each as a candidate of type "0".
+std::string HallCodes(const std::vector<const char*>& columns, const char* order) {
+    std::string sql;
+    for (const char* column : columns) {
+        if (!sql.empty()) sql += " union all";
+        sql += std::string(" select upper(trim(t.") + column +
+               ")) as c_taskcode, '0' as c_type, lengthb(trim(t." + column + ")) as l_leng" + order +
+               " from tsms_task t where t.l_smsid = ? and t.c_isuse = '1'";
+    }
+    return sql;
+}
+
+// The nodes below `parent`, with their own type.
+std::string Nodes(const char* order) {
+    return std::string(
+               " select upper(trim(t.c_taskcode)) as c_taskcode, trim(t.c_type) as c_type,"
+               " lengthb(trim(t.c_taskcode)) as l_leng") +
+           order + " from tsms_hallnode t where t.l_parent = ? and t.l_hallid = ? and t.c_isuse = '1'";
+}
+
+const std::string& RootCandidates() {
+    static const std::string sql =
+        "select  c_taskcode, c_type, l_leng from (" +
+        HallCodes({"c_taskcode", "c_exitcode", "c_returncode", "c_returnorigincode"}, "") + " union all" +
+        Nodes("") + ") c order by  l_leng desc";
+    return sql;
+}
+
+// Below the root the hall's own code is not offered; children come before siblings.
+const std::string& NodeCandidates() {
+    static const std::string sql =
+        "select  c_taskcode, c_type, l_leng from (" +
+        HallCodes({"c_exitcode", "c_returncode", "c_returnorigincode"}, ", 1 as l_order") + " union all" +
+        Nodes(", 1 as l_order") + " union all" + Nodes(", 2 as l_order") + ") c order by l_order,l_leng desc";
+    return sql;
+}
+
+struct Candidate {
+    std::string code, type;
+};
+
+std::vector<Candidate> ReadCandidates(ado::Query& q) {
+    std::vector<Candidate> out;
+    for (; !q.Eof(); q.Next()) {
+        Candidate c{TStringMgr::UpperAscii(TStringMgr::Trim(q.FieldByName("c_taskcode").AsString())),
+                    q.FieldByName("c_type").AsString()};
+        // a hall without an exit or return code offers no empty code
+        if (!c.code.empty()) out.push_back(std::move(c));
+    }
+    return out;
+}
+
+std::int64_t IntOrZero(const ado::Field& f) {
+    return f.IsNull() ? 0 : f.AsInt64();
+}
+
+}  // namespace
+
+THallRouter::THallRouter(ado::Connection& connection)
+    : hallState_(connection, "hall state",
+                 "select t.l_hallid, t.l_curnode from tsms_hall_actionstate t where t.d_alivetime >= sysdate"
+                 " and t.c_commexit = '0' and trim(t.c_mobile) = substr(?, -11)"),
+      hallCutFlag_(connection, "hall cut flag",
+                   "select nvl(t1.c_cutdistinguish,'1') as c_cutdistinguish from tsms_task t1"
+                   " where t1.l_smsid =  ? and t1.c_isuse  =  '1'"),
+      rootCandidates_(connection, "root candidates", RootCandidates()),
+      currentNode_(connection, "current node",
+                   "select upper(trim(t1.c_taskcode)) as c_taskcode, t1.l_parent, t1.c_type,"
+                   " nvl(t2.c_cutdistinguish,'1') as c_cutdistinguish from tsms_hallnode t1, tsms_task t2"
+                   " where t1.l_hallid =  ? and t1.l_serial =  ? and t1.l_hallid =  t2.l_smsid"
+                   " and t1.c_isuse  =  '1' and t2.c_isuse  =  '1'"),
+      nodeCandidates_(connection, "node candidates", NodeCandidates()) {}
+
+bool THallRouter::RouteByHall(const std::string& mobile, std::string& text, std::string& hallType,
+                              TRouteObserver* observer) {
+    const std::vector<std::string> words = TStringMgr::SplitText(text, " ");
+    if (words.empty()) return false;
+    const std::string first = TStringMgr::UpperAscii(TStringMgr::Trim(words[0]));
+    TLookup* step = &hallState_;
+    try {
+        ado::Query& state = hallState_.Run({BoundValue::Text(mobile)});
+        if (state.IsEmpty()) {
+            Trail(observer, step->Name(), [] { return std::string("none: not inside a hall"); });
+            return false;
+        }
+        const std::int64_t hall = state.FieldByName("l_hallid").AsInt64();
+        const std::int64_t node = state.FieldByName("l_curnode").AsInt64();
+        Trail(observer, step->Name(),
+              [&] { return "hall " + std::to_string(hall) + ", node " + std::to_string(node); });
+
+        std::string cut, nodeCode;
+        bool isType2 = false;
+        std::vector<Candidate> candidates;
+        if (node == hall) {
+            step = &hallCutFlag_;
+            ado::Query& flag = hallCutFlag_.Run({BoundValue::Int(hall)});
+            if (!flag.IsEmpty()) cut = TStringMgr::Trim(flag.FieldByName("c_cutdistinguish").AsString());
+            step = &rootCandidates_;
+            candidates = ReadCandidates(
+                rootCandidates_.Run({BoundValue::Int(hall), BoundValue::Int(hall), BoundValue::Int(hall),
+                                     BoundValue::Int(hall), BoundValue::Int(hall), BoundValue::Int(hall)}));
+            Trail(observer, step->Name(), [&] { return "at the root, cut flag \"" + cut + "\""; });
+        } else {
+            step = &currentNode_;
+            ado::Query& current = currentNode_.Run({BoundValue::Int(hall), BoundValue::Int(node)});
+            std::int64_t parent = 0;  // a missing or inactive node offers its children only
+            if (!current.IsEmpty()) {
+                parent = IntOrZero(current.FieldByName("l_parent"));
+                cut = TStringMgr::Trim(current.FieldByName("c_cutdistinguish").AsString());
+                isType2 = TStringMgr::Trim(current.FieldByName("c_type").AsString()) == "2";
+                nodeCode = current.FieldByName("c_taskcode").AsString();
+            }
+            Trail(observer, step->Name(), [&] {
+                return current.IsEmpty() ? std::string("missing or inactive")
+                                         : "node " + nodeCode + ", parent " + std::to_string(parent) +
+                                               (isType2 ? ", type 2" : "") + ", cut flag \"" + cut + "\"";
+            });
+            step = &nodeCandidates_;
+            candidates = ReadCandidates(nodeCandidates_.Run(
+                {BoundValue::Int(hall), BoundValue::Int(hall), BoundValue::Int(hall), BoundValue::Int(node),
+                 BoundValue::Int(hall), BoundValue::Int(parent), BoundValue::Int(hall)}));
+        }
+
+        for (const Candidate& c : candidates) {
+            if (c.code != first) continue;
+            hallType = c.type;
+            Trail(observer, step->Name(), [&] { return "answer " + c.code + ", hall type " + c.type; });
+            return true;
+        }
+        if (cut == "1") {
+            for (const Candidate& c : candidates) {
+                if (!TStringMgr::StartsWith(first, c.code)) continue;
+                hallType = c.type;
+                std::string rewritten = c.code + " " + first.substr(c.code.size());
+                for (std::size_t i = 1; i < words.size(); ++i) rewritten += " " + words[i];
+                text = std::move(rewritten);
+                Trail(observer, step->Name(),
+                      [&] { return c.code + " glued to the answer, hall type " + c.type; });
+                return true;
+            }
+        }
+        if (isType2) {
+            text = nodeCode + " " + text;
+            hallType = "2";
+            Trail(observer, step->Name(),
+                  [&] { return "free input under node " + nodeCode + ", hall type 2"; });
+        } else {
+            hallType = "-2";
+            Trail(observer, step->Name(), [] { return std::string("no code matches, hall type -2"); });
+        }
+    } catch (const ado::AdoError& e) {
+        TrailError(observer, step->Name(), e);
+    }
+    return true;
+}
+
+}  // namespace veldar
