@@ -2,6 +2,7 @@
 // pipe's gateway queue stays above its ceiling.
 #include "common/db_mgr.h"
 #include "common/format.h"
+#include "common/log_writer.h"
 #include "common/string_mgr.h"
 #include "os/text.h"
 #include "send/untSendThreadQORN.h"
@@ -20,12 +21,12 @@ void TSendThread::RaiseJamWarning(const TWarnSet& warnSet) {
     const std::string& channel = GBK("岚禾汇讯通道");
     if (!config_.UseWarn) return;
     if (TStringMgr::Trim(warnSet.Content).empty()) {
-        LogToFile(Format(GBK("%s提醒短信内容为空"), channel));
+        LogToFile(log_.Writer(), Format(GBK("%s提醒短信内容为空"), channel));
         return;
     }
     const std::vector<std::string> phones = TStringMgr::SplitText(warnSet.Phones, ";");
     if (phones.empty()) {
-        LogToFile(Format(GBK("%s提醒手机号码为空"), channel));
+        LogToFile(log_.Writer(), Format(GBK("%s提醒手机号码为空"), channel));
         return;
     }
     std::vector<std::string> valid;
@@ -36,11 +37,11 @@ void TSendThread::RaiseJamWarning(const TWarnSet& warnSet) {
             valid.push_back(number);
         } else {
             invalid.push_back(number);
-            LogToFile(GBK("失败号码:") + number + GBK("  原因:验证手机号码失败"));
+            LogToFile(log_.Writer(), GBK("失败号码:") + number + GBK("  原因:验证手机号码失败"));
         }
     }
     if (valid.empty()) {
-        LogToFile(Format(GBK("%s提醒手机号码通过验证的为空"), channel));
+        LogToFile(log_.Writer(), Format(GBK("%s提醒手机号码通过验证的为空"), channel));
         return;
     }
 
@@ -62,7 +63,7 @@ void TSendThread::RaiseJamWarning(const TWarnSet& warnSet) {
                 warnQuery_.ExecSQL();
                 ++inserted;
             } catch (const std::exception& e) {
-                LogError(Format(GBK("插入%s待发短信时出错：%s"), channel, e.what()));
+                LogError(log_.Writer(), Format(GBK("插入%s待发短信时出错：%s"), channel, e.what()));
             }
         }
     } catch (...) {
@@ -72,8 +73,8 @@ void TSendThread::RaiseJamWarning(const TWarnSet& warnSet) {
     for (const std::string& number : invalid) {
         if (!TStringMgr::Trim(number).empty()) invalidList += number + ";";
     }
-    LogToFile(Format(GBK("本次共生成提醒短%d信条，由于号码无效的短信%d条,无效号码是：%s"), inserted,
-                     static_cast<int>(invalid.size()), invalidList));
+    LogToFile(log_.Writer(), Format(GBK("本次共生成提醒短%d信条，由于号码无效的短信%d条,无效号码是：%s"),
+                                    inserted, static_cast<int>(invalid.size()), invalidList));
 }
 
 }  // namespace veldar

@@ -44,17 +44,16 @@ struct TSendThread::Row {
     std::string end;
 };
 
-bool TSendThread::Connect(ado::Connection& connection, const char* startText, const char* doneText,
-                          const char* errorText) {
-    LogInfo(Format(startText, PipeNo, ThreadNo));
+bool TSendThread::Connect(ado::Connection& connection, const DatabaseTexts& texts) {
+    log_.Info(texts.connecting);
     try {
         connection.Close();
         connection.Open();
     } catch (const std::exception& e) {
-        LogError(Format(errorText, PipeNo, ThreadNo, e.what()));
+        log_.Error(Format(texts.connectFailed, e.what()));
         return false;
     }
-    LogInfo(Format(doneText, PipeNo, ThreadNo));
+    log_.Info(texts.connected);
     return true;
 }
 
@@ -71,16 +70,10 @@ bool TSendThread::PauseUntil(os::Clock::TimePoint since, std::int64_t seconds) {
 void TSendThread::Execute() {
     try {
         State.store(kStateRunning);
-        LogInfo(Format(GBK("[岚禾汇讯通道%d发送线程%d]开始运行"), PipeNo, ThreadNo));
+        log_.Info(GBK("开始运行"));
         if (segments_.empty()) {
-            LogError(Format(GBK("[岚禾汇讯通道%d发送线程%d]请先选择要发送的手机号码类型再发送短信！"), PipeNo,
-                            ThreadNo));
-        } else if (Connect(platformConn_, GBK("[岚禾汇讯通道%d发送线程%d]开始连接客服数据库...").c_str(),
-                           GBK("[岚禾汇讯通道%d发送线程%d]连接客服数据库成功.").c_str(),
-                           GBK("[岚禾汇讯通道%d发送线程%d]连接客服数据库出错：%s").c_str()) &&
-                   Connect(gatewayConn_, GBK("[岚禾汇讯通道%d发送线程%d]开始连接SP数据库...").c_str(),
-                           GBK("[岚禾汇讯通道%d发送线程%d]连接SP数据库成功.").c_str(),
-                           GBK("[岚禾汇讯通道%d发送线程%d]连接SP数据库出错：%s").c_str())) {
+            log_.Error(GBK("请先选择要发送的手机号码类型再发送短信！"));
+        } else if (Connect(platformConn_, PlatformTexts()) && Connect(gatewayConn_, GatewayTexts())) {
             bool pauseLong = false;
             bool pauseEmpty = false;
             cycleStart_ = os::Now();
@@ -93,7 +86,7 @@ void TSendThread::Execute() {
         // whatever escaped still ends the thread through its exit line
     }
     try {
-        LogError(Format(GBK("[岚禾汇讯通道%d发送线程%d]退出"), PipeNo, ThreadNo));
+        log_.Error(GBK("退出"));
     } catch (...) {
     }
     State.store(kStateFinished);
@@ -147,7 +140,7 @@ TSendThread::Cycle TSendThread::RunCycle(bool& pauseLong, bool& pauseEmpty) {
         text("p_specifypipe", 10, "0");
         unsendProc_.Open();
     } catch (const std::exception& e) {
-        LogError(Format(GBK("[岚禾汇讯通道%d发送线程%d]获取待发短信失败: %s."), PipeNo, ThreadNo, e.what()));
+        log_.Error(Format(GBK("获取待发短信失败: %s."), e.what()));
         if (!Lost(e)) pauseLong = true;
         return Cycle::Next;
     }
@@ -172,9 +165,9 @@ TSendThread::Cycle TSendThread::RunCycle(bool& pauseLong, bool& pauseEmpty) {
             if (!statusQuery_.IsEmpty()) allowance = statusQuery_.FieldByName("l_subcnt").AsInteger();
             statusQuery_.Close();
         } catch (const std::exception& e) {
-            LogError(
-                Format(GBK("[岚禾汇讯短信发送线程%d]获取预计短信拆分条数失败: %s."), ThreadNo, e.what()));
-            LogToFile(statusQuery_.Describe());
+            LogError(log_.Writer(), Format(GBK("[岚禾汇讯短信发送线程%d]获取预计短信拆分条数失败: %s."),
+                                           ThreadNo, e.what()));
+            LogToFile(log_.Writer(), statusQuery_.Describe());
             os::SleepMs(2000);
             return Cycle::Next;
         }
@@ -195,14 +188,13 @@ TSendThread::Cycle TSendThread::RunCycle(bool& pauseLong, bool& pauseEmpty) {
             row.end = TStringMgr::Trim(unsendProc_.FieldByName("c_limmitdateend").AsString());
             rows.emplace_back(std::move(row), unsendProc_.FieldByName("c_addadvert").AsString() == "1");
         } catch (const std::exception& e) {
-            batchError = Format(GBK("[岚禾汇讯通道%d发送线程%d]出现错误,%s"), PipeNo, ThreadNo, e.what());
+            batchError = Format(GBK("出现错误,%s"), e.what());
             break;
         }
         try {
             unsendProc_.Next();
         } catch (const std::exception& e) {
-            batchError = Format(GBK("[岚禾汇讯通道%d发送线程%d]FSPUnSend.Next出现错误: %s."), PipeNo,
-                                ThreadNo, e.what());
+            batchError = Format(GBK("FSPUnSend.Next出现错误: %s."), e.what());
             break;
         }
     }
@@ -216,11 +208,11 @@ TSendThread::Cycle TSendThread::RunCycle(bool& pauseLong, bool& pauseEmpty) {
         try {
             HandleRow(row, addAdvert, allowance, sentThisCycle);
         } catch (const std::exception& e) {
-            batchError = Format(GBK("[岚禾汇讯通道%d发送线程%d]出现错误,%s"), PipeNo, ThreadNo, e.what());
+            batchError = Format(GBK("出现错误,%s"), e.what());
             break;
         }
     }
-    if (!batchError.empty()) LogToFile(batchError);
+    if (!batchError.empty()) log_.ToFile(batchError);
 
     if (limited) {
         try {
@@ -240,8 +232,8 @@ TSendThread::Cycle TSendThread::RunCycle(bool& pauseLong, bool& pauseEmpty) {
                                       ado::BoundValue::Int(sentThisCycle));
             signProc_.ExecProc();
         } catch (const std::exception& e) {
-            LogError(Format(GBK("[岚禾汇讯短信通道%d发送线程%d]更新实际短信发送数量出错：%s"), PipeNo,
-                            ThreadNo, e.what()));
+            LogError(log_.Writer(), Format(GBK("[岚禾汇讯短信通道%d发送线程%d]更新实际短信发送数量出错：%s"),
+                                           PipeNo, ThreadNo, e.what()));
         }
     }
     return Cycle::Next;
@@ -256,15 +248,13 @@ TSendThread::Ceiling TSendThread::CheckQueueCeiling() {
         waiting = queueCountQuery_.FieldByIndex(0).AsInt64();
         queueCountQuery_.Close();
     } catch (const std::exception& e) {
-        LogError(
-            Format(GBK("[岚禾汇讯通道%d发送线程%d]获取SP待发短信数量失败: %s."), PipeNo, ThreadNo, e.what()));
+        log_.Error(Format(GBK("获取SP待发短信数量失败: %s."), e.what()));
         // a lost connection starts the next cycle at once, whose checks reconnect
         return Lost(e) ? Ceiling::Lost : Ceiling::Below;
     }
     if (waiting <= config_.QueueLength) return Ceiling::Below;
 
-    LogInfo(Format(GBK("[岚禾汇讯通道%d发送线程%d]SP待发短信数量已达到上限，暂时不能发送短信."), PipeNo,
-                   ThreadNo));
+    log_.Info(GBK("SP待发短信数量已达到上限，暂时不能发送短信."));
     if (ThreadNo == 1 && os::SecondsBetween(lastWarning_, os::Now()) > 600) {
         RaiseJamWarning(PrepareWarning(config_.WarnSet(), waiting));
         lastWarning_ = os::Now();
@@ -292,8 +282,8 @@ void TSendThread::HandleRow(const Row& row, bool addAdvert, int allowance, int& 
         try {
             content = AppendLongAdvert(rules, row.content, smsInfo_, signLength_);
         } catch (const std::exception& e) {
-            LogError(Format(GBK("长短信后补广告词出错: %s."), e.what()));
-            LogToFile(Format(GBK("长短信后补广告词出错：%s"), e.what()));
+            LogError(log_.Writer(), Format(GBK("长短信后补广告词出错: %s."), e.what()));
+            LogToFile(log_.Writer(), Format(GBK("长短信后补广告词出错：%s"), e.what()));
             os::SleepMs(2000);
             content = row.content;
         }
@@ -320,13 +310,12 @@ void TSendThread::HandleRow(const Row& row, bool addAdvert, int allowance, int& 
             serialQuery_.Close();
         } catch (const std::exception& e) {
             sendSerial.clear();
-            LogError(Format(GBK("[岚禾汇讯通道%d发送线程%d]获取发送序列号出错, 发送短信失败: %s."), PipeNo,
-                            ThreadNo, e.what()));
+            log_.Error(Format(GBK("获取发送序列号出错, 发送短信失败: %s."), e.what()));
             os::SleepMs(2000);
             if (Lost(e)) {
                 CheckPlatform();
             } else {
-                LogToFile(serialQuery_.Describe());
+                LogToFile(log_.Writer(), serialQuery_.Describe());
             }
         }
         if (!sendSerial.empty()) {
@@ -342,13 +331,12 @@ void TSendThread::HandleRow(const Row& row, bool addAdvert, int allowance, int& 
                 SentCount.fetch_add(1);
                 ++sentThisCycle;
             } catch (const std::exception& e) {
-                LogError(
-                    Format(GBK("[岚禾汇讯通道%d发送线程%d]发送短信失败: %s."), PipeNo, ThreadNo, e.what()));
+                log_.Error(Format(GBK("发送短信失败: %s."), e.what()));
                 os::SleepMs(2000);
                 if (Lost(e)) {
                     CheckGateway();
                 } else {
-                    LogToFile(insert.Describe());
+                    LogToFile(log_.Writer(), insert.Describe());
                 }
             }
         }
@@ -376,17 +364,18 @@ void TSendThread::GiveBack(const Row& row) {
             resetQuery_.ExecSQL();
             return;
         } catch (const std::exception& e) {
-            LogError(Format(GBK("[岚禾汇讯短信发送线程%d]已达到发送数量限制值，重置短信出错: %s."), ThreadNo,
+            LogError(log_.Writer(),
+                     Format(GBK("[岚禾汇讯短信发送线程%d]已达到发送数量限制值，重置短信出错: %s."), ThreadNo,
                             e.what()));
-            LogToFile(Format(GBK("[岚禾汇讯短信发送线程%d][l_serialno=%d][%s][%s]"), ThreadNo, row.serial,
-                             row.mobile, row.content));
+            LogToFile(log_.Writer(), Format(GBK("[岚禾汇讯短信发送线程%d][l_serialno=%d][%s][%s]"), ThreadNo,
+                                            row.serial, row.mobile, row.content));
             os::SleepMs(1200);
             if (!Lost(e)) {
-                LogToFile(resetQuery_.Describe());
+                LogToFile(log_.Writer(), resetQuery_.Describe());
                 return;
             }
-            LogError(Format(GBK("岚禾汇讯短信通道%d短信发送线程%d和客服数据库连接断开：%s"), PipeNo, ThreadNo,
-                            e.what()));
+            LogError(log_.Writer(), Format(GBK("岚禾汇讯短信通道%d短信发送线程%d和客服数据库连接断开：%s"),
+                                           PipeNo, ThreadNo, e.what()));
             if (!CheckPlatform() || attempt > 1) return;
         }
     }
@@ -429,9 +418,8 @@ void TSendThread::Archive(const Row& row, const std::string& sendSerial, int ord
             archiveProc_.ExecProc();
             return;
         } catch (const std::exception& e) {
-            LogError(
-                Format(GBK("[岚禾汇讯通道%d发送线程%d]归档已发短信出错：%s"), PipeNo, ThreadNo, e.what()));
-            LogToFile(Format("[l_serialno=%d][mobile=%s][%s]", row.serial, row.mobile, text));
+            log_.Error(Format(GBK("归档已发短信出错：%s"), e.what()));
+            LogToFile(log_.Writer(), Format("[l_serialno=%d][mobile=%s][%s]", row.serial, row.mobile, text));
             os::SleepMs(1200);
             if (!Lost(e) || !CheckPlatform() || attempt > 1) return;
         }
@@ -452,9 +440,8 @@ void TSendThread::Resend(const Row& row, bool isLast, const std::string& text) {
             resendProc_.ExecProc();
             return;
         } catch (const std::exception& e) {
-            LogError(
-                Format(GBK("[岚禾汇讯通道%d发送线程%d]设置短信重发出错：%s"), PipeNo, ThreadNo, e.what()));
-            LogToFile(Format("[l_serialno=%d][mobile=%s][%s]", row.serial, row.mobile, text));
+            log_.Error(Format(GBK("设置短信重发出错：%s"), e.what()));
+            LogToFile(log_.Writer(), Format("[l_serialno=%d][mobile=%s][%s]", row.serial, row.mobile, text));
             os::SleepMs(1200);
             if (!Lost(e) || !CheckPlatform() || attempt > 1) return;
         }

@@ -35,6 +35,7 @@ TSendThread::TSendThread(THostContext* ctx, int threadNo, TVELDARItem& config)
     : PipeNo(config.PipeNo),
       ThreadNo(threadNo),
       hostContext_(ctx),
+      log_(ctx ? ctx->Log : nullptr, SendThreadPrefix(config.PipeNo, threadNo)),
       config_(config),
       clientIp_(TStringMgr::LocalAddress()),
       unsendProc_(platformConn_, "pkg_sms_send.getUnsendSms"),
@@ -72,16 +73,6 @@ TSendThread::~TSendThread() {
     WaitFor();
 }
 
-void TSendThread::LogError(const std::string& text) const {
-    veldar::LogError(hostContext_->Log, text);
-}
-void TSendThread::LogInfo(const std::string& text) const {
-    veldar::LogInfo(hostContext_->Log, text);
-}
-void TSendThread::LogToFile(const std::string& text) const {
-    veldar::LogToFile(hostContext_->Log, text);
-}
-
 bool TSendThread::Lost(const std::exception& e) const {
     return TDBErrorType::IsConnectionLost(e.what());
 }
@@ -98,15 +89,36 @@ bool TSendThread::ProbeParam2() {
         gatewayCheckQuery_.Close();
         return found;
     } catch (const std::exception& e) {
-        LogError(Format(GBK("[岚禾汇讯通道%d发送线程%d]判断字段TB_QUEUE.PARAM2是否存在出错: %s"), PipeNo,
-                        ThreadNo, e.what()));
+        log_.Error(Format(GBK("判断字段TB_QUEUE.PARAM2是否存在出错: %s"), e.what()));
         return false;
     }
 }
 
+const TSendThread::DatabaseTexts& TSendThread::PlatformTexts() {
+    // never freed: threads still log while the library unloads
+    static const DatabaseTexts* texts = new DatabaseTexts{GBK("开始连接客服数据库..."),
+                                                          GBK("连接客服数据库成功."),
+                                                          GBK("连接客服数据库出错：%s"),
+                                                          GBK("测试客服数据库连接出错: %s"),
+                                                          GBK("客服数据库连接断开，准备重新连接..."),
+                                                          GBK("重连客服数据库成功."),
+                                                          GBK("重连客服数据库失败: %s")};
+    return *texts;
+}
+
+const TSendThread::DatabaseTexts& TSendThread::GatewayTexts() {
+    static const DatabaseTexts* texts = new DatabaseTexts{GBK("开始连接SP数据库..."),
+                                                          GBK("连接SP数据库成功."),
+                                                          GBK("连接SP数据库出错：%s"),
+                                                          GBK("测试SP数据库连接出错: %s"),
+                                                          GBK("SP数据库连接断开，准备重新连接..."),
+                                                          GBK("重连SP数据库成功."),
+                                                          GBK("重连SP数据库失败: %s")};
+    return *texts;
+}
+
 bool TSendThread::Check(ado::Connection& connection, ado::Query& query, const std::string& statement,
-                        const std::string& restoreConnStr, const char* errorText, const char* lostText,
-                        const char* okText, const char* failText) {
+                        const std::string& restoreConnStr, const DatabaseTexts& texts) {
     auto probe = [&] {
         query.Close();
         query.SetSql(statement);
@@ -117,10 +129,10 @@ bool TSendThread::Check(ado::Connection& connection, ado::Query& query, const st
         probe();
         return true;
     } catch (const std::exception& e) {
-        LogError(Format(errorText, PipeNo, ThreadNo, e.what()));
+        log_.Error(Format(texts.checkFailed, e.what()));
         if (!Lost(e)) return false;
     }
-    LogInfo(Format(lostText, PipeNo, ThreadNo));
+    log_.Info(texts.lost);
     // Our driver manager keeps no pooled connection to discard: closing and
     // opening with the proper string gives a fresh one.
     try {
@@ -128,10 +140,10 @@ bool TSendThread::Check(ado::Connection& connection, ado::Query& query, const st
         connection.SetConnectionString(restoreConnStr);
         connection.Open();
         probe();
-        LogInfo(Format(okText, PipeNo, ThreadNo));
+        log_.Info(texts.reconnected);
         return true;
     } catch (const std::exception& e) {
-        LogToFile(Format(failText, PipeNo, ThreadNo, e.what()));
+        log_.ToFile(Format(texts.reconnectFailed, e.what()));
         return false;
     }
 }
@@ -143,19 +155,12 @@ bool TSendThread::CheckPlatform() {
     } catch (const std::exception&) {
         restore = platformConn_.ConnectionString();
     }
-    return Check(platformConn_, platformCheckQuery_, "select 1 from dual", restore,
-                 GBK("[岚禾汇讯通道%d发送线程%d]测试客服数据库连接出错: %s").c_str(),
-                 GBK("[岚禾汇讯通道%d发送线程%d]客服数据库连接断开，准备重新连接...").c_str(),
-                 GBK("[岚禾汇讯通道%d发送线程%d]重连客服数据库成功.").c_str(),
-                 GBK("[岚禾汇讯通道%d发送线程%d]重连客服数据库失败: %s").c_str());
+    return Check(platformConn_, platformCheckQuery_, "select 1 from dual", restore, PlatformTexts());
 }
 
 bool TSendThread::CheckGateway() {
     return Check(gatewayConn_, gatewayCheckQuery_, gatewayKind_ != 0 ? "select 1" : "select 1 from dual",
-                 config_.ConnStr, GBK("[岚禾汇讯通道%d发送线程%d]测试SP数据库连接出错: %s").c_str(),
-                 GBK("[岚禾汇讯通道%d发送线程%d]SP数据库连接断开，准备重新连接...").c_str(),
-                 GBK("[岚禾汇讯通道%d发送线程%d]重连SP数据库成功.").c_str(),
-                 GBK("[岚禾汇讯通道%d发送线程%d]重连SP数据库失败: %s").c_str());
+                 config_.ConnStr, GatewayTexts());
 }
 
 }  // namespace veldar

@@ -10,6 +10,7 @@
 
 #include "ado/ado.h"
 #include "common/sms_text.h"
+#include "common/worker_log.h"
 #include "config/untQORNConfig.h"
 #include "os/clock.h"
 #include "os/thread.h"
@@ -53,8 +54,15 @@ class TSendThread : public os::Thread {
     enum class Cycle { Next, Exit };
     enum class Ceiling { Below, Reached, Lost };
 
-    bool Connect(ado::Connection& connection, const char* startText, const char* doneText,
-                 const char* errorText);
+    // What a thread logs about one of its two databases.
+    struct DatabaseTexts {
+        std::string connecting, connected, connectFailed;
+        std::string checkFailed, lost, reconnected, reconnectFailed;
+    };
+    static const DatabaseTexts& PlatformTexts();
+    static const DatabaseTexts& GatewayTexts();
+
+    bool Connect(ado::Connection& connection, const DatabaseTexts& texts);
     bool PauseUntil(os::Clock::TimePoint since, std::int64_t seconds);
     Cycle RunCycle(bool& pauseLong, bool& pauseEmpty);
     Ceiling CheckQueueCeiling();
@@ -64,18 +72,14 @@ class TSendThread : public os::Thread {
                  const std::string& text);
     void Resend(const Row& row, bool isLast, const std::string& text);
     bool Check(ado::Connection& connection, ado::Query& query, const std::string& statement,
-               const std::string& restoreConnStr, const char* errorText, const char* lostText,
-               const char* okText, const char* failText);
+               const std::string& restoreConnStr, const DatabaseTexts& texts);
     bool ProbeParam2();
     void RaiseJamWarning(const TWarnSet& warnSet);
     std::string OperatorCode() const;
     bool Lost(const std::exception& e) const;
 
-    void LogError(const std::string& text) const;
-    void LogInfo(const std::string& text) const;
-    void LogToFile(const std::string& text) const;
-
     THostContext* const hostContext_;
+    const WorkerLog log_;
     TVELDARItem& config_;
     std::string clientIp_;
     std::string segments_;

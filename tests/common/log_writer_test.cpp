@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/worker_log.h"
 #include "os/clock.h"
 #include "os/lock.h"
 #include "os/paths.h"
@@ -198,7 +199,7 @@ TEST_F(LogTest, MissingDirectoryIsCreatedAtTheNextOpening) {
     EXPECT_EQ(ReadFile(Dir() / "SmsService.log"), "[2012-06-28 14:05:09] first\r\n");
 }
 
-TEST_F(LogTest, KindsReachQueueAndFileAsSpecifiedAndCrLfCountsAsOneLine) {
+TEST_F(LogTest, KindsReachQueueAndFileByTheirKindAndCrLfCountsAsOneLine) {
     Mode(false, true, 100);
     log_file::Open(&file_);
     const std::string chinese = GBK("岚禾汇讯通道阻塞！");
@@ -217,6 +218,37 @@ TEST_F(LogTest, KindsReachQueueAndFileAsSpecifiedAndCrLfCountsAsOneLine) {
     ASSERT_EQ(queue.size(), 2u);
     EXPECT_EQ(queue[0], (std::pair<int, std::string>{255, "[2012-06-28 14:05:09] bad\r\nnews"}));
     EXPECT_EQ(queue[1], (std::pair<int, std::string>{32768, "[2012-06-28 14:05:09] " + chinese}));
+}
+
+// A worker's three helpers put its prefix in front and keep each kind's way:
+// errors red, information green, file-only lines never shown.
+TEST_F(LogTest, WorkerLogPutsItsPrefixInFrontOfEveryKind) {
+    Mode(true, true, 0);
+    log_file::Open(&file_);
+    const std::string send = GBK("[岚禾汇讯通道7发送线程12]");
+    const std::string receive = GBK("[岚禾汇讯通道0接收线程]");
+    ASSERT_EQ(SendThreadPrefix(7, 12), send);
+    ASSERT_EQ(ReceiveThreadPrefix(0), receive);
+
+    const WorkerLog sender(&writer_, SendThreadPrefix(7, 12));
+    const WorkerLog receiver(&writer_, ReceiveThreadPrefix(0));
+    const std::string text = GBK("连接SP数据库出错：100%");
+    sender.Error(text);
+    receiver.Info("up");
+    sender.ToFile("quiet");
+    receiver.ToFile("");
+
+    const std::string stamp = "[2012-06-28 14:05:09] ";
+    EXPECT_EQ(ReadFile(Dir() / "SmsService.log"), stamp + send + text + "\r\n" + stamp + receive + "up\r\n" +
+                                                      stamp + send + "quiet\r\n" + stamp + receive + "\r\n");
+    auto queue = Queue();
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_EQ(queue[0], (std::pair<int, std::string>{255, stamp + send + text}));
+    EXPECT_EQ(queue[1], (std::pair<int, std::string>{32768, stamp + receive + "up"}));
+
+    // without a writer nothing is written and nothing raises
+    WorkerLog(nullptr, send).Error("lost");
+    EXPECT_EQ(Queue().size(), 2u);
 }
 
 TEST_F(LogTest, QueueGrowsPastItsCapacityKeepingEveryEntryInOrder) {
