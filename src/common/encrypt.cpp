@@ -65,6 +65,22 @@ std::string TEncrypt::XorText(const std::string& text) {
     return out;
 }
 
+std::string TEncrypt::EncipherConnStr(const std::string& plain) {
+    const std::size_t end = plain.find_last_not_of(" \t");
+    const std::string text = end == std::string::npos ? std::string() : plain.substr(0, end + 1);
+    std::string out = XorText(text);
+    const auto toBlank = static_cast<char>(CipherKey() ^ 0x20);
+    if (text.size() > 1 && text[0] == toBlank) out[0] = static_cast<char>(kEndSubstitute);
+    return out;
+}
+
+std::string TEncrypt::DecipherConnStr(const std::string& stored) {
+    std::string out = XorText(stored);
+    if (stored.size() > 1 && static_cast<unsigned char>(stored[0]) == kEndSubstitute)
+        out[0] = static_cast<char>(CipherKey() ^ 0x20);
+    return out;
+}
+
 std::string TEncrypt::EncodePassword(const std::string& password) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     static constexpr char kBase34[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWX";

@@ -21,6 +21,16 @@ class TEncrypt {
     // neither a blank nor the byte the key turns into the end substitute. The
     // result never ends with a blank, so an ini file keeps it whole.
     static std::string XorText(const std::string& text);
+    // A connection string as the settings file stores it: XorText, without the
+    // trailing blanks (they mean nothing in a connection string, and the
+    // cipher would give one back as the end substitute), and with a first byte
+    // that the key would turn into a blank written as the end substitute, as a
+    // last one is (the ini reader drops a leading blank).
+    static std::string EncipherConnStr(const std::string& plain);
+    // The stored value read back. What earlier versions wrote reads as
+    // before, but for a first byte that the key turned into the end
+    // substitute (a lone lead byte, never the start of a connection string).
+    static std::string DecipherConnStr(const std::string& stored);
     // Always 40 characters: a capital letter, then 39 characters from "0" to "a".
     static std::string EncodePassword(const std::string& password);
     // The key in use (the setting, else the built-in one).

@@ -45,74 +45,77 @@ const std::string& TVELDARConfig::Path() const {
 
 void TVELDARConfig::Load() {
     pipes_.Clear();
-    const os::IniFile& ini = *iniFile_;
-    const std::vector<std::string> sections = ini.ReadSections();
+    // Each pipe section by its position, with its own keys: duplicate section
+    // names keep their settings apart.
+    const std::vector<os::IniSection> sections = iniFile_->ReadAllSections();
     for (std::size_t k = 0; k < sections.size(); ++k) {
-        const std::string& s = sections[k];
-        if (!IsPipeSection(s)) continue;
+        const os::IniSection& s = sections[k];
+        if (!IsPipeSection(s.Name())) continue;
         TVELDARItem& item = pipes_.Add();
-        item.PipeNo = ini.ReadInteger(s, "PipeNO", static_cast<std::int32_t>(k));
-        item.PipeName = ini.ReadString(s, "PipeName", "");
-        item.ConnStr = TEncrypt::XorText(ini.ReadString(s, "ConnStr", ""));
-        item.UseSend = ini.ReadBool(s, "UseSend", false);
-        item.UseReceive = ini.ReadBool(s, "UseReceive", false);
-        item.ProcessFail = ini.ReadBool(s, "ProcessFail", false);
-        item.SendThreadCnt = ini.ReadInteger(s, "SendThreadCnt", 1);
-        item.UseLong = static_cast<std::uint8_t>(ini.ReadInteger(s, "UseLong", 0) & 0xFF);
-        item.SendMobile = ini.ReadBool(s, "SendMobile", false);
-        item.SendUnicome = ini.ReadBool(s, "SendUnicome", false);
-        item.SendTelecom = ini.ReadBool(s, "SendTelecom", false);
-        item.QueueLength = ini.ReadInteger(s, "QueueLength", 0);
-        item.FetchCnt = ini.ReadInteger(s, "FetchCnt", 500);
-        item.FetchSep = ini.ReadInteger(s, "FetchSep", 60);
-        item.Version = ini.ReadInteger(s, "Version", 0);
-        item.MonthMax = ini.ReadInteger(s, "MonthMax", 0);
-        item.TimeOut = ini.ReadInteger(s, "TimeOut", 10);
-        item.SubCnt = ini.ReadInteger(s, "SubCnt", 5);
-        item.SendId = ini.ReadString(s, "SendId", "");
-        item.XTBS = ini.ReadString(s, "XTBS", "");
-        item.UseWarn = ini.ReadBool(s, "UseWarn", false);
-        item.JamWarnPhone = ini.ReadString(s, "JamWarnPhone", "");
-        item.JamWarnContext = ini.ReadString(s, "JamWarnContext", GBK("岚禾汇讯通道阻塞！"));
-        item.JamWarnPipe = ini.ReadString(s, "JamWarnPipe", "");
+        item.PipeNo = s.ReadInteger("PipeNO", static_cast<std::int32_t>(k));
+        item.PipeName = s.ReadString("PipeName", "");
+        item.ConnStr = TEncrypt::DecipherConnStr(s.ReadString("ConnStr", ""));
+        item.UseSend = s.ReadBool("UseSend", false);
+        item.UseReceive = s.ReadBool("UseReceive", false);
+        item.ProcessFail = s.ReadBool("ProcessFail", false);
+        item.SendThreadCnt = s.ReadInteger("SendThreadCnt", 1);
+        item.UseLong = static_cast<std::uint8_t>(s.ReadInteger("UseLong", 0) & 0xFF);
+        item.SendMobile = s.ReadBool("SendMobile", false);
+        item.SendUnicome = s.ReadBool("SendUnicome", false);
+        item.SendTelecom = s.ReadBool("SendTelecom", false);
+        item.QueueLength = s.ReadInteger("QueueLength", 0);
+        item.FetchCnt = s.ReadInteger("FetchCnt", 500);
+        item.FetchSep = s.ReadInteger("FetchSep", 60);
+        item.Version = s.ReadInteger("Version", 0);
+        item.MonthMax = s.ReadInteger("MonthMax", 0);
+        item.TimeOut = s.ReadInteger("TimeOut", 10);
+        item.SubCnt = s.ReadInteger("SubCnt", 5);
+        item.SendId = s.ReadString("SendId", "");
+        item.XTBS = s.ReadString("XTBS", "");
+        item.UseWarn = s.ReadBool("UseWarn", false);
+        item.JamWarnPhone = s.ReadString("JamWarnPhone", "");
+        item.JamWarnContext = s.ReadString("JamWarnContext", GBK("岚禾汇讯通道阻塞！"));
+        item.JamWarnPipe = s.ReadString("JamWarnPipe", "");
     }
 }
 
 void TVELDARConfig::Save() {
-    os::IniFile& ini = *iniFile_;
-    // One replacement of the file: a failure half-way leaves it as it was.
-    os::IniFile::Update update(ini);
-    for (const std::string& s : ini.ReadSections())
-        if (IsPipeSection(s)) ini.EraseSection(s);
+    std::vector<os::IniSectionText> sections;
+    sections.reserve(static_cast<std::size_t>(pipes_.Count()));
     for (int i = 0; i < pipes_.Count(); ++i) {
         const TVELDARItem& item = pipes_.Items(i);
-        const std::string s = "PipeSet" + std::to_string(i);
-        ini.WriteInteger(s, "PipeNO", item.PipeNo);
-        ini.WriteString(s, "PipeName", item.PipeName);
-        ini.WriteString(s, "ConnStr", TEncrypt::XorText(item.ConnStr));
-        ini.WriteBool(s, "UseSend", item.UseSend);
-        ini.WriteBool(s, "UseReceive", item.UseReceive);
-        ini.WriteBool(s, "ProcessFail", item.ProcessFail);
-        ini.WriteInteger(s, "SendThreadCnt", item.SendThreadCnt);
-        ini.WriteInteger(s, "UseLong", item.UseLong);
-        ini.WriteBool(s, "SendMobile", item.SendMobile);
-        ini.WriteBool(s, "SendUnicome", item.SendUnicome);
-        ini.WriteBool(s, "SendTelecom", item.SendTelecom);
-        ini.WriteInteger(s, "QueueLength", item.QueueLength);
-        ini.WriteInteger(s, "FetchCnt", item.FetchCnt);
-        ini.WriteInteger(s, "FetchSep", item.FetchSep);
-        ini.WriteInteger(s, "Version", item.Version);
-        ini.WriteInteger(s, "MonthMax", item.MonthMax);
-        ini.WriteInteger(s, "TimeOut", item.TimeOut);
-        ini.WriteInteger(s, "SubCnt", item.SubCnt);
-        ini.WriteString(s, "SendId", item.SendId);
-        ini.WriteString(s, "XTBS", item.XTBS);
-        ini.WriteBool(s, "UseWarn", item.UseWarn);
-        ini.WriteString(s, "JamWarnPhone", item.JamWarnPhone);
-        ini.WriteString(s, "JamWarnContext", item.JamWarnContext);
-        ini.WriteString(s, "JamWarnPipe", item.JamWarnPipe);
+        auto number = [](std::int32_t v) { return std::to_string(v); };
+        auto flag = [](bool v) { return std::string(v ? "1" : "0"); };
+        sections.push_back({"PipeSet" + std::to_string(i),
+                            {
+                                {"PipeNO", number(item.PipeNo)},
+                                {"PipeName", item.PipeName},
+                                {"ConnStr", TEncrypt::EncipherConnStr(item.ConnStr)},
+                                {"UseSend", flag(item.UseSend)},
+                                {"UseReceive", flag(item.UseReceive)},
+                                {"ProcessFail", flag(item.ProcessFail)},
+                                {"SendThreadCnt", number(item.SendThreadCnt)},
+                                {"UseLong", number(item.UseLong)},
+                                {"SendMobile", flag(item.SendMobile)},
+                                {"SendUnicome", flag(item.SendUnicome)},
+                                {"SendTelecom", flag(item.SendTelecom)},
+                                {"QueueLength", number(item.QueueLength)},
+                                {"FetchCnt", number(item.FetchCnt)},
+                                {"FetchSep", number(item.FetchSep)},
+                                {"Version", number(item.Version)},
+                                {"MonthMax", number(item.MonthMax)},
+                                {"TimeOut", number(item.TimeOut)},
+                                {"SubCnt", number(item.SubCnt)},
+                                {"SendId", item.SendId},
+                                {"XTBS", item.XTBS},
+                                {"UseWarn", flag(item.UseWarn)},
+                                {"JamWarnPhone", item.JamWarnPhone},
+                                {"JamWarnContext", item.JamWarnContext},
+                                {"JamWarnPipe", item.JamWarnPipe},
+                            }});
     }
-    update.Commit();
+    // One replacement of the file: a failure half-way leaves it as it was.
+    iniFile_->ReplaceSections(IsPipeSection, sections);
 }
 
 }  // namespace veldar

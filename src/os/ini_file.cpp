@@ -130,6 +130,20 @@ void CheckText(const std::string& s, const char* what) {
         throw std::invalid_argument(std::string("ini ") + what + " holds a line break");
 }
 
+void CheckName(const std::string& section) {
+    CheckText(section, "section name");
+    if (TrimBlanks(section).find(']') != std::string::npos)
+        throw std::invalid_argument("ini section name cannot be stored: " + section);
+}
+
+void CheckEntry(const std::string& key, const std::string& value) {
+    CheckText(key, "key");
+    CheckText(value, "value");
+    const std::string keyName = TrimBlanks(key);
+    if (keyName.empty() || keyName.find('=') != std::string::npos || keyName[0] == '[' || keyName[0] == ';')
+        throw std::invalid_argument("ini key cannot be stored: " + key);
+}
+
 std::string SystemError(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
@@ -285,6 +299,22 @@ void IniFile::Store() {
     }
 }
 
+std::string IniSection::ReadString(const std::string& key, const std::string& def) const {
+    const auto at = values_.find(Fold(TrimBlanks(key)));
+    return at == values_.end() ? def : at->second;
+}
+
+std::int32_t IniSection::ReadInteger(const std::string& key, std::int32_t def) const {
+    const auto at = values_.find(Fold(TrimBlanks(key)));
+    std::int32_t value = 0;
+    if (at == values_.end() || !ParseInteger(at->second, value)) return def;
+    return value;
+}
+
+bool IniSection::ReadBool(const std::string& key, bool def) const {
+    return ReadInteger(key, def ? 1 : 0) != 0;
+}
+
 std::vector<std::string> IniFile::ReadSections() const {
     const Content& c = Current(false);
     std::vector<std::string> names;
@@ -322,15 +352,10 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
 }
 
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    CheckText(section, "section name");
-    CheckText(key, "key");
-    CheckText(value, "value");
+    CheckName(section);
+    CheckEntry(key, value);
     const std::string sectionName = TrimBlanks(section);
     const std::string keyName = TrimBlanks(key);
-    if (keyName.empty() || keyName.find('=') != std::string::npos || keyName[0] == '[' || keyName[0] == ';')
-        throw std::invalid_argument("ini key cannot be stored: " + key);
-    if (sectionName.find(']') != std::string::npos)
-        throw std::invalid_argument("ini section name cannot be stored: " + section);
     Content& c = Current(true);
     const std::string foldedKey = Fold(keyName);
     std::size_t header = c.FindSection(Fold(sectionName));
@@ -367,6 +392,53 @@ void IniFile::EraseSection(const std::string& section) {
         changed = true;
     }
     if (changed) Store();
+}
+
+std::vector<IniSection> IniFile::ReadAllSections() const {
+    const Content& c = Current(false);
+    std::vector<IniSection> sections;
+    for (const Line& line : c.lines) {
+        if (line.kind == Kind::Section) {
+            sections.emplace_back();
+            sections.back().name_ = line.key;
+        } else if (line.kind == Kind::Entry && !sections.empty()) {
+            sections.back().values_.try_emplace(line.name, line.value);
+        }
+    }
+    return sections;
+}
+
+void IniFile::ReplaceSections(const std::function<bool(const std::string&)>& drop,
+                              const std::vector<IniSectionText>& sections) {
+    for (const IniSectionText& section : sections) {
+        CheckName(section.name);
+        for (const auto& [key, value] : section.entries) CheckEntry(key, value);
+    }
+    Content& c = Current(true);
+    Content kept;
+    kept.crlf = c.crlf;
+    bool dropping = false;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        if (c.lines[i].kind == Kind::Section) dropping = drop(c.lines[i].key);
+        if (!dropping) {
+            kept.lines.push_back(std::move(c.lines[i]));
+            kept.raw.push_back(std::move(c.raw[i]));
+        }
+    }
+    auto append = [&kept](std::string text) {
+        kept.lines.push_back(Parse(text));
+        kept.raw.push_back(std::move(text));
+    };
+    for (const IniSectionText& section : sections) {
+        if (!kept.raw.empty() && !TrimBlanks(kept.raw.back()).empty()) append("");
+        append("[" + TrimBlanks(section.name) + "]");
+        for (const auto& [key, value] : section.entries) append(TrimBlanks(key) + "=" + value);
+    }
+    kept.loaded = c.loaded;
+    kept.exists = c.exists;
+    kept.identity = c.identity;
+    c = std::move(kept);
+    Store();
 }
 
 IniFile::Update::Update(IniFile& file) : file_(file) {

@@ -15,11 +15,35 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace veldar::os {
+
+// One section as it stood in the file when read: its name as written and its
+// own keys (the first of duplicate keys wins), read with the file's rules.
+class IniSection {
+  public:
+    const std::string& Name() const { return name_; }
+    std::string ReadString(const std::string& key, const std::string& def) const;
+    std::int32_t ReadInteger(const std::string& key, std::int32_t def) const;
+    bool ReadBool(const std::string& key, bool def) const;
+
+  private:
+    friend class IniFile;
+    std::string name_;
+    std::unordered_map<std::string, std::string> values_;  // by folded key
+};
+
+// A section to write: its name and its keys with their values, in order.
+struct IniSectionText {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> entries;
+};
 
 class IniFile {
   public:
@@ -32,6 +56,9 @@ class IniFile {
 
     // Names of all sections in file order, duplicates included.
     std::vector<std::string> ReadSections() const;
+    // Every section in file order, duplicates each with its own keys: one
+    // reading of the file, in time linear in its length.
+    std::vector<IniSection> ReadAllSections() const;
     bool SectionExists(const std::string& section) const;
 
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
@@ -45,6 +72,10 @@ class IniFile {
     void WriteBool(const std::string& section, const std::string& key, bool value);
     // Removes every section of that name with all its lines.
     void EraseSection(const std::string& section);
+    // Removes every section whose name `drop` accepts and appends `sections`
+    // at the end: one replacement of the file, in time linear in its length.
+    void ReplaceSections(const std::function<bool(const std::string&)>& drop,
+                         const std::vector<IniSectionText>& sections);
 
     // Holds the writes made while it lives in memory, so that a series of them
     // replaces the file once. Commit() writes them; without it they are dropped.

@@ -2,7 +2,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "common/encrypt.h"
 #include "config/untQORNConfig.h"
@@ -167,6 +169,87 @@ TEST(TVELDARConfig, ConnStrIsEncipheredInTheFile) {
     ASSERT_EQ(reread.Pipes().Count(), 2);
     EXPECT_EQ(reread.Pipes().Items(0).ConnStr, connStrs[0]);
     EXPECT_EQ(reread.Pipes().Items(1).ConnStr, connStrs[1]);
+}
+
+// Through the file and back: what the ini reader trims around a value must
+// never be what the cipher wrote at either end.
+TEST(TVELDARConfig, ConnStrsWithGuardedEndsComeBackWhole) {
+    const std::string toBlank(1, static_cast<char>(TEncrypt::CipherKey() ^ 0x20));
+    struct Case {
+        const char* name;
+        std::string connStr, readBack;
+    };
+    const Case cases[] = {
+        {"first byte turned into a blank", toBlank + "Provider=MSDASQL.1;Database=gwA2",
+         toBlank + "Provider=MSDASQL.1;Database=gwA2"},
+        {"both ends", toBlank + "Provider=MSDASQL.1" + toBlank, toBlank + "Provider=MSDASQL.1" + toBlank},
+        {"only that byte", toBlank, toBlank},
+        {"trailing blanks mean nothing", "Provider=MSDASQL.1;Database=gwA2 \t ",
+         "Provider=MSDASQL.1;Database=gwA2"},
+        {"only blanks", "   ", ""},
+        {"leading blank", " Provider=MSDASQL.1", " Provider=MSDASQL.1"},
+    };
+    TempDir dir;
+    const std::string path = dir.File("QORN.ini");
+    {
+        TVELDARConfig config(path);
+        for (const Case& c : cases) config.Pipes().Add().ConnStr = c.connStr;
+        config.Save();
+    }
+    TVELDARConfig reread(path);
+    ASSERT_EQ(reread.Pipes().Count(), static_cast<int>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(reread.Pipes().Items(static_cast<int>(i)).ConnStr, cases[i].readBack) << cases[i].name;
+}
+
+TEST(TVELDARConfig, FilesOfEarlierVersionsReadAsBefore) {
+    // written with the plain cipher, as earlier versions did
+    const std::string connStrs[] = {
+        "Provider=SQLOLEDB.1;Password=secret;User ID=sa;Data Source=gw",
+        "Provider=MSDAORA.1;Data Source=gw" + std::string(1, static_cast<char>(TEncrypt::CipherKey() ^ 0x20)),
+        " Provider=MSDAORA.1;Data Source=gw",
+    };
+    TempDir dir;
+    const std::string path = dir.File("QORN.ini");
+    std::string file;
+    for (size_t i = 0; i < std::size(connStrs); ++i)
+        file += "[PipeSet" + std::to_string(i) + "]\nConnStr=" + TEncrypt::XorText(connStrs[i]) + "\n";
+    WriteFile(path, file);
+    TVELDARConfig config(path);
+    ASSERT_EQ(config.Pipes().Count(), static_cast<int>(std::size(connStrs)));
+    for (size_t i = 0; i < std::size(connStrs); ++i)
+        EXPECT_EQ(config.Pipes().Items(static_cast<int>(i)).ConnStr, connStrs[i]);
+}
+
+// Sections of the same name are pipes of their own: each keeps its keys
+// through a load and a save.
+TEST(TVELDARConfig, DuplicateSectionsKeepTheirOwnSettings) {
+    TempDir dir;
+    const std::string path = dir.File("QORN.ini");
+    WriteFile(path,
+              "[PipeSet0]\nPipeNO=1\nPipeName=first\nUseSend=1\nSendThreadCnt=2\n"
+              "[General]\nA=1\n"
+              "[pipeset0]\nPipeName=second\nFetchCnt=7\nPipeName=ignored\n");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "as written" : "after a save");
+        TVELDARConfig config(path);
+        ASSERT_EQ(config.Pipes().Count(), 2);
+        const TVELDARItem& first = config.Pipes().Items(0);
+        const TVELDARItem& second = config.Pipes().Items(1);
+        EXPECT_EQ(first.PipeName, "first");
+        EXPECT_EQ(first.PipeNo, 1);
+        EXPECT_TRUE(first.UseSend);
+        EXPECT_EQ(first.SendThreadCnt, 2);
+        EXPECT_EQ(first.FetchCnt, 500);
+        EXPECT_EQ(second.PipeName, "second");          // the first of its duplicate keys
+        EXPECT_EQ(second.PipeNo, 2);  // its position in the file, then as saved
+        EXPECT_FALSE(second.UseSend);
+        EXPECT_EQ(second.SendThreadCnt, 1);
+        EXPECT_EQ(second.FetchCnt, 7);
+        config.Save();
+    }
+    EXPECT_EQ(os::IniFile(path).ReadSections(),
+              (std::vector<std::string>{"General", "PipeSet0", "PipeSet1"}));
 }
 
 TEST(TVELDARConfig, FailedSaveLeavesTheFile) {
