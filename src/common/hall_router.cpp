@@ -10,6 +10,8 @@ namespace {
 
 using ado::BoundValue;
 
+constexpr const char* kAnswer = "hall answer";
+
 // The codes a hall's own row offers, each as a candidate of type "0".
 std::string HallCodes(const std::vector<const char*>& columns, const char* order) {
     std::string sql;
@@ -111,7 +113,7 @@ bool THallRouter::RouteByHall(const std::string& mobile, std::string& text, std:
             candidates = ReadCandidates(
                 rootCandidates_.Run({BoundValue::Int(hall), BoundValue::Int(hall), BoundValue::Int(hall),
                                      BoundValue::Int(hall), BoundValue::Int(hall), BoundValue::Int(hall)}));
-            Trail(observer, step->Name(), [&] { return "at the root, cut flag \"" + cut + "\""; });
+            Trail(observer, hallCutFlag_.Name(), [&] { return "at the root, \"" + cut + "\""; });
         } else {
             step = &currentNode_;
             ado::Query& current = currentNode_.Run({BoundValue::Int(hall), BoundValue::Int(node)});
@@ -136,7 +138,7 @@ bool THallRouter::RouteByHall(const std::string& mobile, std::string& text, std:
         for (const Candidate& c : candidates) {
             if (c.code != first) continue;
             hallType = c.type;
-            Trail(observer, step->Name(), [&] { return "answer " + c.code + ", hall type " + c.type; });
+            Trail(observer, kAnswer, [&] { return c.code + ", hall type " + c.type; });
             return true;
         }
         if (cut == "1") {
@@ -146,7 +148,7 @@ bool THallRouter::RouteByHall(const std::string& mobile, std::string& text, std:
                 std::string rewritten = c.code + " " + first.substr(c.code.size());
                 for (std::size_t i = 1; i < words.size(); ++i) rewritten += " " + words[i];
                 text = std::move(rewritten);
-                Trail(observer, step->Name(),
+                Trail(observer, kAnswer,
                       [&] { return c.code + " glued to the answer, hall type " + c.type; });
                 return true;
             }
@@ -154,11 +156,10 @@ bool THallRouter::RouteByHall(const std::string& mobile, std::string& text, std:
         if (isType2) {
             text = nodeCode + " " + text;
             hallType = "2";
-            Trail(observer, step->Name(),
-                  [&] { return "free input under node " + nodeCode + ", hall type 2"; });
+            Trail(observer, kAnswer, [&] { return "free input under node " + nodeCode + ", hall type 2"; });
         } else {
             hallType = "-2";
-            Trail(observer, step->Name(), [] { return std::string("no code matches, hall type -2"); });
+            Trail(observer, kAnswer, [] { return std::string("no code matches, hall type -2"); });
         }
     } catch (const ado::AdoError& e) {
         TrailError(observer, step->Name(), e);

@@ -66,9 +66,9 @@ TUplinkRoute TUplinkRouter::RouteUplink(const std::string& mobile, const std::st
             const std::size_t n = r.TaskCode.size();
             r.Param = r.TaskCode.substr(0, n - 4) + " " + r.TaskCode.substr(n - 4);
             r.TaskCode = "SZSJ";
+            Trail(observer, "numbered code", [&] { return "task SZSJ, parameters \"" + r.Param + "\""; });
             codes_.ResolveTask(mobile, r.TaskCode, r.HallType, observer);  // for a hall type only
             r.Content = working;
-            Trail(observer, "numbered code", [&] { return "task SZSJ, parameters \"" + r.Param + "\""; });
             return r;
         }
         // an empty text names no task

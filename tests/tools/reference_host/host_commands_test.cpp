@@ -125,7 +125,7 @@ TEST(HostCheck, AConnectionFailureIsAClearErrorWithoutTheConnectionString) {
     };
     for (const std::string& conn : cases) {
         HostRun run(conn);
-        for (const char* command : {"check", "run --seconds 1"}) {
+        for (const char* command : {"check", "run --seconds 1", "route --mobile 13900000001 cx"}) {
             Outcome o = run.Run(command);
             EXPECT_EQ(o.exitCode, 1) << command;
             EXPECT_TRUE(Contains(o.err, "veldar-host: cannot connect to the platform database: [")) << o.err;
@@ -173,7 +173,8 @@ TEST(HostRunCommand, StopsCleanlyOnSigterm) {
 TEST(HostRunCommand, RejectsBadArgumentsBeforeTouchingAnything) {
     HostRun run("Provider=MSDAORA.1;Driver={No Such Driver}");
     for (const char* args : {"run --seconds abc", "run --seconds 0", "run --seconds -3", "run --seconds",
-                             "run --minutes 2", "check now"}) {
+                             "run --minutes 2", "check now", "route", "route cx", "route --mobile 1",
+                             "route --mobile 1 cx dx", "route --mobile 1 --mobile 2 cx", "route --text cx"}) {
         Outcome o = run.Run(args);
         EXPECT_EQ(o.exitCode, 2) << args;
         EXPECT_TRUE(Contains(o.err, "veldar-host ")) << args << ": " << o.err;
@@ -260,6 +261,52 @@ TEST(HostRunFigures, AreUnknownWhereThePlatformLacksTheTables) {
     EXPECT_FALSE(b.lastArchiveId.has_value());
     const veldar::host_tool::PlatformFigures f = veldar::host_tool::CountSince(conn, b);
     EXPECT_FALSE(f.taken || f.archived || f.handedBack || f.stillClaimed);
+}
+
+// The dry run of the uplink router: the trail of what matched and the eight
+// results, read from the platform database of the settings.
+TEST(HostRouteCommand, PrintsTheTrailAndTheResults) {
+    PrivatePlatform db;
+    ASSERT_TRUE(db.Ok());
+    veldar::ado::Connection conn;
+    conn.SetConnectionString(db.Conn());
+    conn.Open();
+    veldar::ado::Query q(conn);
+    for (const char* sql :
+         {"insert into tsms_task (l_smsid, c_taskcode, c_smstype, c_validate) values (1, 'TQ', '1', '1')",
+          "insert into tsms_dummycode (c_dummycode, c_taskcode, c_param, c_isuse) values (?, 'TQ', 'city 7', "
+          "'1')"}) {
+        q.SetSql(sql);
+        q.ClearParams();
+        if (std::string(sql).find('?') != std::string::npos) q.AddParam(veldar::os::Utf8ToCp936("天气"));
+        q.ExecSQL();
+    }
+    HostRun run(db.Conn());
+    Outcome o = run.Run("route --mobile ' 13900000001 ' " + Quote("天气上海 123456 x"));
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.out,
+              "routing a message of 17 bytes from 13900000001\n"
+              "  hall state:                none: not inside a hall\n"
+              "  known code:                天气上海 is no known code\n"
+              "  split candidates:          天气 glued to the text (task TQ)\n"
+              "  plain dummy:               天气 stands for task TQ, parameters \"city 7\"\n"
+              "  task validation, any type: task TQ, validation \"1\"\n"
+              "  account words:             type 3\n"
+              "AccountType  3\n"
+              "TaskCode     TQ\n"
+              "Account      \n"
+              "Password     \n"
+              "Param        city 7 上海 123456 x\n"
+              "DummyCode    天气\n"
+              "HallType     -1\n"
+              "Content      天气 上海 123456 x\n");
+
+    o = run.Run("route --mobile 13900000001 'tq 123456 x'");
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(Contains(o.out, "  account words:             type 0, a password of 6 bytes\n")) << o.out;
+    EXPECT_TRUE(Contains(o.out, "Password     (6 bytes, not shown)\n")) << o.out;
+    EXPECT_FALSE(Contains(o.out, "123456"))
+        << "the password stays out of the output, also of the stored text";
 }
 
 // veldar-qorn writes pipes through the configuration store: the module's own
