@@ -147,8 +147,10 @@ void SplitMessage(const TSmsRules* rules, std::vector<std::string>& parts, std::
         wide.push_back(rest.substr(start, cut));
         start += cut;
     }
-    if (start == 0 && !rest.empty()) {
-        // One part: the platform's bytes go on unchanged, even ones without a character.
+    if (start == 0) {
+        // One part: the platform's bytes go on unchanged, even ones without a
+        // character. An empty text is one empty part, so that its message is
+        // sent and archived like any other rather than left claimed.
         std::u16string advert = AdvertFor(rules, info, limit - Length(rest));
         parts.push_back(std::string(text) + os::Utf16ToCp936(advert));
         return;

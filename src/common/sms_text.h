@@ -24,8 +24,8 @@ void ResetInfo(TSMSInfo& info);
 // 0 China Mobile, 1 China Unicom, 2 China Telecom, 3 other.
 int CarrierOf(const TSmsRules* rules, std::string_view number);
 
-// Fills `parts` with the ordinary messages of `text`; may append an advert to
-// the last part.
+// Fills `parts` with the ordinary messages of `text` (at least one: an empty
+// text is one empty part); may append an advert to the last part.
 void SplitMessage(const TSmsRules* rules, std::vector<std::string>& parts, std::string_view text,
                   TSMSInfo& info);
 

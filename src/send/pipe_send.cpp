@@ -1,5 +1,6 @@
 // The send side as the host sees it: built on a start-up thread, polled,
 // stopped and freed through the send exports.
+#include <algorithm>
 #include <numeric>
 
 #include "common/format.h"
@@ -47,8 +48,13 @@ void TPipeSend::Build(TVELDAR& pipes) {
             TVELDARItem& config = pipes.Items(i);
             if (!config.UseSend) continue;
             if (config.SendThreadCnt < 0) return;
-            TPipeSendItem& item = AppendItem(config, config.SendThreadCnt);
-            for (int n = 1; n <= config.SendThreadCnt; ++n) {
+            const int threads = std::min(config.SendThreadCnt, kMaxSendThreadsPerPipe);
+            if (threads < config.SendThreadCnt && HostContext)
+                LogError(HostContext->Log,
+                         Format(GBK("[岚禾汇讯通道%d]发送线程数%d超过上限%d，只启动%d个发送线程"),
+                                config.PipeNo, config.SendThreadCnt, kMaxSendThreadsPerPipe, threads));
+            TPipeSendItem& item = AppendItem(config, threads);
+            for (int n = 1; n <= threads; ++n) {
                 if (stopRequested_.load()) return;
                 auto thread = std::make_unique<TSendThread>(HostContext, n, config);
                 TSendThread* built = thread.get();

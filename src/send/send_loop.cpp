@@ -204,15 +204,18 @@ TSendThread::Cycle TSendThread::RunCycle(bool& pauseLong, bool& pauseEmpty) {
     }
 
     int sentThisCycle = 0;
+    std::size_t givenBack = 0;
     for (const auto& [row, addAdvert] : rows) {
         try {
-            HandleRow(row, addAdvert, allowance, sentThisCycle);
+            if (HandleRow(row, addAdvert, allowance, sentThisCycle) == Handled::GivenBack) ++givenBack;
         } catch (const std::exception& e) {
             batchError = Format(GBK("出现错误,%s"), e.what());
             break;
         }
     }
     if (!batchError.empty()) log_.ToFile(batchError);
+    // A batch given back whole would be fetched again at once: wait as after an empty one.
+    if (!rows.empty() && givenBack == rows.size()) pauseEmpty = true;
 
     if (limited) {
         try {
@@ -262,7 +265,8 @@ TSendThread::Ceiling TSendThread::CheckQueueCeiling() {
     return Ceiling::Reached;
 }
 
-void TSendThread::HandleRow(const Row& row, bool addAdvert, int allowance, int& sentThisCycle) {
+TSendThread::Handled TSendThread::HandleRow(const Row& row, bool addAdvert, int allowance,
+                                            int& sentThisCycle) {
     ResetInfo(smsInfo_);
     smsInfo_.AddAdvert = addAdvert;
     const TSmsRules* rules = hostContext_->SmsRules;
@@ -293,7 +297,7 @@ void TSendThread::HandleRow(const Row& row, bool addAdvert, int allowance, int& 
 
     if (config_.MonthMax > 0 && static_cast<int>(parts_.size()) + sentThisCycle > allowance) {
         GiveBack(row);
-        return;
+        return Handled::GivenBack;
     }
 
     const int n = static_cast<int>(parts_.size());
@@ -346,6 +350,7 @@ void TSendThread::HandleRow(const Row& row, bool addAdvert, int allowance, int& 
             Resend(row, isLast, text);
         }
     }
+    return Handled::Sent;
 }
 
 // The platform calls that end a message's claim (give back, archive, hand

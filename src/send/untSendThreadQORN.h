@@ -18,6 +18,11 @@
 
 namespace veldar {
 
+// The most send threads a pipe gets, whatever SendThreadCnt says: the
+// start-up builds one every 200 ms and the host waits for it before a stop,
+// so this keeps a stop within seconds.
+constexpr int kMaxSendThreadsPerPipe = 20;
+
 // Worker states the host tests through the is-run exports.
 enum : std::uint8_t { kStateCreated = 0, kStateRunning = 1, kStateFinished = 2 };
 
@@ -53,6 +58,9 @@ class TSendThread : public os::Thread {
     struct Row;
     enum class Cycle { Next, Exit };
     enum class Ceiling { Below, Reached, Lost };
+    // What became of one message: its parts went out (inserted or handed back
+    // part by part), or it was given back whole beyond the allowance.
+    enum class Handled { Sent, GivenBack };
 
     // What a thread logs about one of its two databases.
     struct DatabaseTexts {
@@ -66,7 +74,7 @@ class TSendThread : public os::Thread {
     bool PauseUntil(os::Clock::TimePoint since, std::int64_t seconds);
     Cycle RunCycle(bool& pauseLong, bool& pauseEmpty);
     Ceiling CheckQueueCeiling();
-    void HandleRow(const Row& row, bool addAdvert, int allowance, int& sentThisCycle);
+    Handled HandleRow(const Row& row, bool addAdvert, int allowance, int& sentThisCycle);
     void GiveBack(const Row& row);
     void Archive(const Row& row, const std::string& sendSerial, int order, int partCount, bool isLast,
                  const std::string& text);

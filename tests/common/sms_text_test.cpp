@@ -159,7 +159,7 @@ TEST_F(SmsText, SplitLengths) {
         {"three full parts", 10, true, Chars(30), {10, 10, 10}},
         {"ASCII counts one each", 70, false, Chars(140, u'a'), {70, 70}},
         {"mixed ASCII and Chinese", 5, true, u"ab\u6C49cd\u6C49e", {5, 2}},
-        {"empty text, no part", 70, false, u"", {}},
+        {"empty text is one empty part", 70, false, u"", {0}},
         {"limit 0, text whole", 0, false, Chars(100), {100}},
         {"limit 0, empty text is one part", 0, false, u"", {0}},
         {"negative limit", -3, false, Chars(5), {5}},

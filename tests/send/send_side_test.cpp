@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -158,20 +159,70 @@ TEST_F(SendSideTest, MonthlyAllowanceGivesBackWhatDoesNotFit) {
     for (size_t i = 1; i < signs.size(); ++i) EXPECT_EQ(signs[i][0], "0") << "sign call " << i;
 }
 
-TEST_F(SendSideTest, WithoutAnAllowanceRowEveryMessageIsGivenBack) {
+TEST_F(SendSideTest, WithoutAnAllowanceRowEveryMessageIsGivenBackAndTheNextFetchWaits) {
     StandDatabase& gw = AddGateway();
-    AddPipe(5, gw, 1).MonthMax = 1000;
+    TVELDARItem& pipe = AddPipe(5, gw, 1);
+    pipe.MonthMax = 1000;
+    pipe.FetchSep = 7;
     RecordSignCalls(*platform_);
     Seed("13800000001", "one");
     Seed("13800000002", kText100);
 
     Start();
-    ASSERT_TRUE(WaitFor([&] { return platform_->Count("select count(*) from sign_log") >= 2; })) << LogText();
+    ASSERT_TRUE(WaitFor([&] { return platform_->Count("select count(*) from sign_log") >= 3; })) << LogText();
+    // every cycle gave its whole batch back: each next one waited FetchSep
+    const std::int64_t cycles = platform_->Count("select count(*) from sign_log");
+    EXPECT_GE(clock_.SleptMs(), (cycles - 1) * 7 * 1000);
     StopAndFree();
 
     EXPECT_EQ(gw.Count("select count(*) from tb_queue"), 0);
     EXPECT_EQ(platform_->Count("select count(*) from tsms_send where c_callstatus = '0'"), 2);
     EXPECT_EQ(platform_->Count("select count(*) from sign_log where l_lastcnt <> 0"), 0);
+}
+
+TEST_F(SendSideTest, EmptyAndNullTextsGoOutAsOneEmptyPart) {
+    StandDatabase& gw = AddGateway();
+    TVELDARItem& pipe = AddPipe(15, gw, 1);
+    pipe.UseLong = 1;  // China Mobile long, the others split
+    const std::int64_t splitEmpty = Seed("13000000001", "");
+    const std::int64_t longEmpty = Seed("13800000001", "");
+    const std::int64_t splitNull = Seed("13300000001", "");
+    platform_->Exec("update tsms_send set c_content = null where l_serialno = ?",
+                    {std::to_string(splitNull)});
+
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return platform_->Count("select count(*) from tsms_send_archive") == 3; }))
+        << LogText();
+    EXPECT_EQ(GetVELDARSendCount(), 3);
+    StopAndFree();
+    EXPECT_EQ(gw.Count("select count(*) from tb_queue where coalesce(msg, '') = ''"), 3);
+    EXPECT_EQ(platform_->Count("select count(*) from tsms_send"), 0);  // none left claimed
+    for (std::int64_t serial : {splitEmpty, longEmpty, splitNull})
+        EXPECT_EQ(
+            platform_->Rows("select l_order, l_splitcount, c_del from tsms_send_archive where l_serialno = ?",
+                            {std::to_string(serial)}),
+            (Rows{{"1", "1", "1"}}))
+            << serial;
+}
+
+// SendThreadCnt beyond the maximum builds the maximum, and says so once.
+TEST_F(SendSideTest, AThreadCountBeyondTheMaximumBuildsTheMaximum) {
+    StandDatabase& gw = AddGateway();
+    AddPipe(16, gw, std::numeric_limits<std::int32_t>::max());
+    Start();
+    StopAndFree();
+    const std::string log = LogText();
+    for (int n = 1; n <= kMaxSendThreadsPerPipe; ++n)
+        EXPECT_NE(log.find("[岚禾汇讯通道16发送线程" + std::to_string(n) + "]开始运行"), std::string::npos)
+            << n;
+    EXPECT_EQ(log.find("[岚禾汇讯通道16发送线程" + std::to_string(kMaxSendThreadsPerPipe + 1) + "]"),
+              std::string::npos);
+    const std::string line = "[岚禾汇讯通道16]发送线程数2147483647超过上限20，只启动20个发送线程";
+    const size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos);
+    // the configured value stays as it was
+    EXPECT_EQ(host::Pipes().Items(0).SendThreadCnt, std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(SendSideTest, QueueCeilingAllowsExactlyItsLength) {
