@@ -1,6 +1,7 @@
 // The database utilities: parameters, the number check, and the
 // lost-connection classifier, on texts and on a real lost connection.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "ado/ado.h"
 #include "common/db_mgr.h"
@@ -63,16 +64,19 @@ class DbMgr : public ::testing::Test {
 };
 
 TEST_F(DbMgr, GetParameter) {
-    Exec("delete from tsms_parameter where c_item in ('TestNull', 'TestValue', 'TestMissing')");
-    Exec("insert into tsms_parameter (c_item, c_value) values ('TestNull', null)");
-    Exec("insert into tsms_parameter (c_item, c_value) values ('TestValue', ?)",
-         {ado::BoundValue::Text(" 12 ")});
-    EXPECT_EQ("dflt", TDBMgr::GetParameter(conn_, "TestMissing", "dflt"));
-    EXPECT_EQ("", TDBMgr::GetParameter(conn_, "TestNull", "dflt"));
-    EXPECT_EQ(" 12 ", TDBMgr::GetParameter(conn_, "TestValue", "dflt"));
+    // items of this process only: the platform is shared
+    const std::string pid = std::to_string(::getpid());
+    const std::string null = "TestNull" + pid, value = "TestValue" + pid;
+    Exec("insert into tsms_parameter (c_item, c_value) values (?, null)", {ado::BoundValue::Text(null)});
+    Exec("insert into tsms_parameter (c_item, c_value) values (?, ?)",
+         {ado::BoundValue::Text(value), ado::BoundValue::Text(" 12 ")});
+    EXPECT_EQ("dflt", TDBMgr::GetParameter(conn_, "TestMissing" + pid, "dflt"));
+    EXPECT_EQ("", TDBMgr::GetParameter(conn_, null, "dflt"));
+    EXPECT_EQ(" 12 ", TDBMgr::GetParameter(conn_, value, "dflt"));
     EXPECT_EQ("dflt", TDBMgr::GetParameter(conn_, "x' or '1'='1", "dflt"));
     EXPECT_TRUE(conn_.Connected()) << "running the statement opened the connection";
-    Exec("delete from tsms_parameter where c_item in ('TestNull', 'TestValue')");
+    Exec("delete from tsms_parameter where c_item in (?, ?)",
+         {ado::BoundValue::Text(null), ado::BoundValue::Text(value)});
 
     ado::Connection broken;
     broken.SetConnectionString("Provider=MSDAORA.1;Driver={No Such Driver}");

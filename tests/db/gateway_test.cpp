@@ -1,12 +1,14 @@
 // The gateway databases of the stand run the module's gateway statements in
 // each flavour, and the simulator turns queued rows into reports.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "ado/ado.h"
 #include "os/text.h"
+#include "support/stand_database.h"
 #include "support/stand_env.h"
 
 namespace veldar::ado {
@@ -24,13 +26,6 @@ const Flavour kFlavours[] = {
     {"VELDAR_GW10_ODBC_CONN", false, 10, true},     {"VELDAR_GW13_ODBC_CONN", false, 13, true},
     {"VELDAR_GW13_NOPARAM2_CONN", true, 13, false}, {"VELDAR_GW13_NOPARAM2_ODBC_CONN", false, 13, false},
 };
-
-// Both tests use the gateway without Param2; they take turns.
-void TakeTurn(Connection& c) {
-    Query q(c);
-    q.SetSql("select get_lock('veldar_gateway_test', 120)");
-    q.Open();
-}
 
 // veldar-gwsim of this build: VELDAR_BINARY_DIR, else two folders above this program.
 std::string Simulator() {
@@ -54,7 +49,6 @@ TEST(Gateway, ModuleStatementsRunInEveryFlavour) {
         Connection conn;
         conn.SetConnectionString(test::StandConn(f.env));
         conn.Open();
-        TakeTurn(conn);
         Query q(conn);
         q.SetSql(f.oracle ? "select 1 from dual" : "select 1");
         EXPECT_EQ(1, Rows(q));
@@ -63,7 +57,8 @@ TEST(Gateway, ModuleStatementsRunInEveryFlavour) {
         EXPECT_EQ(f.param2 ? 1 : 0, Rows(q));
 
         // the queue insert in the flavour's dialect, every value bound
-        const std::string marker = std::string("t-") + f.env;
+        // rows of this process only: the gateways are shared
+        const std::string marker = std::string("t-") + f.env + "-" + std::to_string(::getpid());
         const std::string msg = GBK("乗") + "'; delete from tb_queue; --\\";
         std::string columns = "phone, msg, userid, sid, inserttime, fix_begintime, fix_endtime";
         std::string values = f.oracle ? "?, ?, ?, ?, sysdate, sysdate, to_date(?, 'yyyy-mm-dd hh24:mi:ss')"
@@ -144,18 +139,16 @@ TEST(Gateway, ModuleStatementsRunInEveryFlavour) {
     }
 }
 
-// The simulator on the gateway without Param2 (the probe's only user).
+// The simulator on a gateway of its own without Param2 (the probe's only user).
 TEST(Gateway, SimulatorReportsQueuedRowsAndInjectsUplinks) {
-    const std::string cs = test::StandConn("VELDAR_GW13_NOPARAM2_CONN");
+    test::StandDatabase gateway(
+        "gwsim_" + std::to_string(::getpid()),
+        {"gateway_queue.sql", "gateway_13.sql", "gateway_no_param2.sql", "gateway_oracle.sql"}, "MSDAORA.1");
+    const std::string cs = gateway.ConnStr();
     Connection conn;
     conn.SetConnectionString(cs);
     conn.Open();
-    TakeTurn(conn);
     Query q(conn);
-    for (const char* t : {"delete from tb_queue", "delete from tb_history", "delete from tb_control"}) {
-        q.SetSql(t);
-        q.ExecSQL();
-    }
     for (int i = 0; i < 20; ++i) {
         q.SetSql("insert into tb_queue (phone, msg, sid, inserttime) values ('13500001111', ?, ?, now())");
         q.ClearParams();

@@ -1,9 +1,11 @@
 // The stand's platform contract, called with the parameter lists the module
-// uses. Rows of these tests carry carrier 3 numbers (prefix 162) and name
-// their own child pipes, so no send thread of another test takes them.
+// uses, each test on a platform database of its own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cctype>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -11,19 +13,26 @@
 
 #include "ado/ado.h"
 #include "os/text.h"
-#include "support/stand_env.h"
+#include "support/stand_database.h"
 
 namespace veldar::ado {
 namespace {
 
-std::string PlatformConn() {
-    return test::StandConn("VELDAR_PLATFORM_CONN");
+// A platform database for the running test alone.
+std::unique_ptr<test::StandDatabase> PrivatePlatform() {
+    std::string name = std::string("pf_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                       "_" + std::to_string(::getpid());
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return std::make_unique<test::StandDatabase>(name.substr(0, 64), std::vector<std::string>{"platform.sql"},
+                                                 "MSDAORA.1");
 }
 
 class Platform : public ::testing::Test {
   protected:
     void SetUp() override {
-        conn_.SetConnectionString(PlatformConn());
+        platform_ = PrivatePlatform();
+        conn_.SetConnectionString(platform_->ConnStr());
         ASSERT_FALSE(conn_.ConnectionString().empty());
         conn_.Open();
     }
@@ -62,6 +71,7 @@ class Platform : public ::testing::Test {
         Exec("delete from tsms_sendthread_status where c_pipe = '24' and c_childpipe = ?",
              {BoundValue::Text(pipe)});
     }
+    std::unique_ptr<test::StandDatabase> platform_;
     Connection conn_;
 };
 
@@ -170,8 +180,9 @@ TEST_F(Platform, FetchClaimsRowsForTheCallerWithTheColumnsOfTheSendLoop) {
 TEST(PlatformClaim, ConcurrentCallersNeverGetTheSameRow) {
     const std::string pipe = "960";
     const int rows = 3000, threads = 8;
+    const std::unique_ptr<test::StandDatabase> platform = PrivatePlatform();
     Connection setup;
-    setup.SetConnectionString(PlatformConn());
+    setup.SetConnectionString(platform->ConnStr());
     {
         Query q(setup);
         q.SetSql("delete from tsms_send where c_usepipe = '24,960;'");
@@ -188,7 +199,7 @@ TEST(PlatformClaim, ConcurrentCallersNeverGetTheSameRow) {
         pool.emplace_back([&, t] {
             try {
                 Connection c;
-                c.SetConnectionString(PlatformConn());
+                c.SetConnectionString(platform->ConnStr());
                 StoredProc p(c, "pkg_sms_send.getUnsendSms");
                 for (;;) {
                     OpenUnsend(p, pipe, "10.1.1." + std::to_string(t), t + 1, "0,1,2,3,", 37);

@@ -1,13 +1,17 @@
 // The package version check on the stand's platform database, with the
 // message boxes answered and recorded by the hook.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "ado/ado.h"
 #include "host/version_check.h"
 #include "os/lock.h"
 #include "os/text.h"
+#include "support/stand_database.h"
 #include "support/stand_env.h"
 #include "vcl/message_box.h"
 
@@ -20,12 +24,13 @@ class VersionCheck : public ::testing::Test {
         os::InitLock(&lock_);
         list_ = {nullptr, &lock_, nullptr, 0, 0};
         writer_ = {nullptr, &list_, nullptr, nullptr};
-        platform_.SetConnectionString(test::StandConn("VELDAR_PLATFORM_CONN"));
+        // a platform of its own: the test changes its published dates
+        const std::string testName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        platformDb_ = std::make_unique<test::StandDatabase>(
+            ("vc_" + testName + "_" + std::to_string(::getpid())).substr(0, 64),
+            std::vector<std::string>{"platform.sql"}, "MSDAORA.1");
+        platform_.SetConnectionString(platformDb_->ConnStr());
         platform_.Open();
-        // the published dates are shared by every test of this kind
-        ado::Query lock(platform_);
-        lock.SetSql("select get_lock('veldar_version_check', 120) from dual");
-        lock.Open();
         Attach(platform_);
         module_.PlatformConnection = &hostConn_;
         ctx_.DataModule = &module_;
@@ -38,7 +43,6 @@ class VersionCheck : public ::testing::Test {
     }
     void TearDown() override {
         vcl::SetMessageBoxHook({});
-        for (const char* p : {"pkg_sms_send", "pkg_sms_up", "pkg_sms_up_base"}) Publish(p, "20120628");
         for (int i = 0; i < list_.Count; ++i) {
             std::free(list_.Entries[i]->Text);
             std::free(list_.Entries[i]);
@@ -71,6 +75,7 @@ class VersionCheck : public ::testing::Test {
     TCriticalSection lock_{};
     TDisplayList list_{};
     TLogWriter writer_{};
+    std::unique_ptr<test::StandDatabase> platformDb_;
     ado::Connection platform_;
     std::string connString_;
     THostPlatformConnection hostConn_{};

@@ -1,8 +1,13 @@
-// The tb_queue statement run on the stand's gateways, one reached with an
-// Oracle provider and one through ODBC: every byte of a hostile text arrives,
-// and each dialect's date expressions give the times they stand for.
+// The tb_queue statement run on gateways of the stand, reached with an Oracle
+// provider and through ODBC: every byte of a hostile text arrives, and each
+// dialect's date expressions give the times they stand for. Every test has a
+// gateway database of its own.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cctype>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,14 +15,15 @@
 #include "ado/ado.h"
 #include "os/text.h"
 #include "send/gateway_insert.h"
-#include "support/stand_env.h"
+#include "support/stand_database.h"
 
 namespace veldar {
 namespace {
 
 struct Gateway {
     const char* name;
-    const char* env;
+    const char* provider;
+    std::vector<std::string> files;  // of db/
     int kind;
     bool hasParam2;
 };
@@ -52,20 +58,15 @@ std::vector<std::string> HostileTexts() {
 class GatewayInsertStand : public ::testing::TestWithParam<Gateway> {
   protected:
     void SetUp() override {
-        const std::string conn = test::StandConn(GetParam().env);
-        ASSERT_FALSE(conn.empty()) << "the stand gives no " << GetParam().env;
-        conn_.SetConnectionString(conn);
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name =
+            std::string("gi_") + GetParam().name + "_" + test->name() + "_" + std::to_string(::getpid());
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        gateway_ =
+            std::make_unique<test::StandDatabase>(name.substr(0, 64), GetParam().files, GetParam().provider);
+        conn_.SetConnectionString(gateway_->ConnStr());
         conn_.Open();
-        Clear();
-    }
-    void TearDown() override {
-        if (conn_.Connected()) Clear();
-    }
-    void Clear() {
-        ado::Query q(conn_);
-        q.SetSql("delete from tb_queue where sid like ?");
-        q.AddParam(std::string("smstest-%"));
-        q.ExecSQL();
     }
     void Insert(const GatewayInsert& ins) {
         ado::Query q(conn_);
@@ -73,6 +74,7 @@ class GatewayInsertStand : public ::testing::TestWithParam<Gateway> {
         for (const std::string& v : ins.values) q.AddParam(v);
         ASSERT_EQ(1, q.ExecSQL()) << ins.Describe();
     }
+    std::unique_ptr<test::StandDatabase> gateway_;
     ado::Connection conn_;
 };
 
@@ -140,10 +142,23 @@ std::string GatewayName(const ::testing::TestParamInfo<Gateway>& p) {
 
 INSTANTIATE_TEST_SUITE_P(
     Gateways, GatewayInsertStand,
-    ::testing::Values(Gateway{"OracleProvider", "VELDAR_GW13_ORACLE_CONN", 0, true},
-                      Gateway{"Odbc", "VELDAR_GW13_ODBC_CONN", 2, true},
-                      Gateway{"OracleProviderNoParam2", "VELDAR_GW13_NOPARAM2_CONN", 0, false},
-                      Gateway{"OdbcNoParam2", "VELDAR_GW13_NOPARAM2_ODBC_CONN", 2, false}),
+    ::testing::Values(
+        Gateway{"OracleProvider",
+                "MSDAORA.1",
+                {"gateway_queue.sql", "gateway_13.sql", "gateway_oracle.sql"},
+                0,
+                true},
+        Gateway{"Odbc", "MSDASQL.1", {"gateway_queue.sql", "gateway_13.sql", "gateway_odbc.sql"}, 2, true},
+        Gateway{"OracleProviderNoParam2",
+                "MSDAORA.1",
+                {"gateway_queue.sql", "gateway_13.sql", "gateway_no_param2.sql", "gateway_oracle.sql"},
+                0,
+                false},
+        Gateway{"OdbcNoParam2",
+                "MSDASQL.1",
+                {"gateway_queue.sql", "gateway_13.sql", "gateway_no_param2.sql", "gateway_odbc.sql"},
+                2,
+                false}),
     GatewayName);
 
 }  // namespace
