@@ -24,3 +24,13 @@ BEGIN
 END;
 //
 DELIMITER ;
+
+DELIMITER //
+-- the values it was given, as the server read them
+CREATE OR REPLACE PROCEDURE p_echo(p_num IN BIGINT, p_when IN DATETIME, p_text IN VARCHAR, p_out OUT VARCHAR) AS
+BEGIN
+  p_out := CONCAT(NVL(CAST(p_num AS CHAR), 'null'), '|', NVL(DATE_FORMAT(p_when, '%Y-%m-%d %H:%i:%s'), 'null'), '|',
+                  NVL(p_text, 'null'));
+END;
+//
+DELIMITER ;

@@ -1,6 +1,14 @@
 // The module's database objects, in the shape the module is written against
 // (connection, query, stored procedure), over ODBC. Every failure raises
 // AdoError. Values from outside the module are always bound as '?' parameters.
+//
+// Threading: a connection and its statements belong to one thread at a time.
+// Nothing here takes a lock; a connection handed to another thread goes with
+// every query and stored procedure made on it.
+//
+// A query or stored procedure keeps its prepared statement while its text
+// stays the same and runs it again with the new values; a new text prepares
+// anew, and so does the next use after the connection was closed or reopened.
 #pragma once
 
 #include <cstdint>
@@ -14,22 +22,37 @@
 
 namespace veldar::ado {
 
-// what() reads "[SQLSTATE] driver message" (several diagnostics joined by "; "),
-// so that the lost-connection classifier sees both.
-class AdoError : public std::runtime_error {
-  public:
-    // what() becomes "[sqlState] message".
-    AdoError(std::string sqlState, const std::string& message);
-    const std::string& SqlState() const { return sqlState_; }
-
-  private:
-    std::string sqlState_;
+// One diagnostic record of a failed call.
+struct Diagnostic {
+    std::string sqlState;
+    std::int32_t nativeCode = 0;  // the driver's own error number
+    std::string message;
 };
 
+// what() reads "[SQLSTATE] message" with every further record appended as
+// "; [SQLSTATE] message", so a log line shows them all.
+class AdoError : public std::runtime_error {
+  public:
+    AdoError(std::string sqlState, const std::string& message, std::int32_t nativeCode = 0);
+    explicit AdoError(std::vector<Diagnostic> diagnostics);  // the first one leads
+
+    const std::string& SqlState() const { return diagnostics_.front().sqlState; }
+    std::int32_t NativeCode() const { return diagnostics_.front().nativeCode; }
+    const std::vector<Diagnostic>& Diagnostics() const { return diagnostics_; }
+
+    // Some record says the server went away or cannot be reached: SQLSTATE
+    // class 08, a connection time-out (HYT01), or the MariaDB client's codes
+    // for a lost, refused or killed session.
+    bool ConnectionLost() const;
+
+  private:
+    std::vector<Diagnostic> diagnostics_;
+};
 enum class DataType { String, Integer, DateTime };
 enum class Direction { Input, Output };
 
-// A value bound to a '?' of a statement; a null string binds SQL NULL.
+// A value bound to a '?' of a statement; a null text binds SQL NULL. Integers
+// are bound as integers, texts as texts, dates as timestamps.
 struct BoundValue {
     DataType type = DataType::String;
     std::optional<std::string> text;  // String and DateTime ("yyyy-mm-dd hh:mm:ss")
@@ -142,7 +165,10 @@ class StoredProc : public DataSet {
     void SetProcName(std::string name);
     const std::string& ProcName() const;
     void ClearParameters();
-    // A declared size never cuts a longer value.
+    // A declared size never cuts a longer value. The value takes the declared
+    // type where that loses nothing (an integer's text, a text that is a whole
+    // integer, a text that reads as a date and time, NULL as NULL of any type);
+    // any other pair raises AdoError at once, naming the parameter.
     void CreateParameter(const std::string& name, DataType type, Direction direction, int size,
                          BoundValue value);
 

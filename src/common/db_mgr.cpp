@@ -50,10 +50,12 @@ bool TDBErrorType::IsConnectionLost(const std::string& errorText) {
     const std::string u = TStringMgr::UpperAscii(errorText);
     for (const std::string& m : kMarks)
         if (u.find(m) != std::string::npos) return true;
-    // a diagnostic "[08xxx] " of the database layer
-    for (size_t p = u.find("[08"); p != std::string::npos; p = u.find("[08", p + 1))
-        if (p + 6 < u.size() && u[p + 6] == ']') return true;
     return false;
+}
+
+bool TDBErrorType::IsConnectionLost(const std::exception& error) {
+    if (const auto* db = dynamic_cast<const ado::AdoError*>(&error); db && db->ConnectionLost()) return true;
+    return IsConnectionLost(std::string(error.what()));
 }
 
 }  // namespace veldar

@@ -2,6 +2,7 @@
 // platform's number check, and whether an error text means a lost connection.
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "ado/ado.h"
@@ -22,9 +23,12 @@ class TDBMgr {
 
 class TDBErrorType {
   public:
-    // The error text of a failed statement names a broken or unreachable
-    // connection: Oracle and provider texts, MySQL and MariaDB client texts,
-    // and ODBC's connection-exception states "[08xxx]".
+    // A failed statement's error means a broken or unreachable connection:
+    // the database layer's codes first (AdoError::ConnectionLost), then the
+    // error text.
+    static bool IsConnectionLost(const std::exception& error);
+    // The text names a broken or unreachable connection: Oracle and provider
+    // texts, MySQL and MariaDB client texts.
     static bool IsConnectionLost(const std::string& errorText);
 };
 

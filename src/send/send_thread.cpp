@@ -74,7 +74,7 @@ TSendThread::~TSendThread() {
 }
 
 bool TSendThread::Lost(const std::exception& e) const {
-    return TDBErrorType::IsConnectionLost(e.what());
+    return TDBErrorType::IsConnectionLost(e);
 }
 
 bool TSendThread::ProbeParam2() {

@@ -1,11 +1,19 @@
 // The database layer against the stand's scratch database.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ado/ado.h"
+#include "ado/fault_seam.h"
 #include "os/text.h"
+#include "support/stand_database.h"
 #include "support/stand_env.h"
 
 namespace veldar::ado {
@@ -34,8 +42,33 @@ class AdoLayer : public ::testing::Test {
         q.Open();
         return q.FieldByName("n").AsInt64();
     }
+    // A counter of this session's server status ("Com_stmt_prepare", ...).
+    std::int64_t SessionCounter(const std::string& name) {
+        status_.SetSql(
+            "select variable_value from information_schema.session_status where variable_name = upper(?)");
+        status_.ClearParams();
+        status_.AddParam(name);
+        status_.Open();
+        return status_.FieldByIndex(0).AsInt64();
+    }
+    std::int64_t SessionId() {
+        Query q(conn_);
+        q.SetSql("select connection_id() as id");
+        q.Open();
+        return q.FieldByName("id").AsInt64();
+    }
     Connection conn_;
+    Query status_{conn_};
 };
+
+// Ends a session of the stand from a connection of its own.
+void KillSession(const std::string& connectionString, std::int64_t session) {
+    Connection killer;
+    killer.SetConnectionString(connectionString);
+    Query kill(killer);
+    kill.SetSql("KILL " + std::to_string(session));
+    kill.ExecSQL();
+}
 
 TEST_F(AdoLayer, BoundValuesOfEveryTypeComeBack) {
     EXPECT_EQ(1, Exec("insert into t_text (id, c_text, l_num, d_when) values (?, ?, ?, ?)",
@@ -74,6 +107,128 @@ TEST_F(AdoLayer, BoundValuesOfEveryTypeComeBack) {
     EXPECT_THROW(q.FieldByName("id"), AdoError);
     EXPECT_THROW(Field(std::string("12a")).AsInteger(), AdoError);
     EXPECT_EQ(12, Field(std::string(" 12.000")).AsInteger());
+}
+
+// One prepared statement runs again and again with new values, longer and
+// shorter texts, GBK texts and NULLs among them; the server prepares it once
+// and the rows are exactly those written.
+TEST_F(AdoLayer, OnePreparedStatementWritesExactlyTheRowsGiven) {
+    struct Row {
+        std::optional<std::string> text;
+        std::optional<std::int64_t> num;
+    };
+    std::vector<Row> written;
+    for (int i = 0; i < 120; ++i) {
+        Row r;
+        switch (i % 6) {
+            case 0:
+                r.text = GBK("中文短信") + std::to_string(i);
+                break;
+            case 1:
+                r.text = std::string(static_cast<size_t>(1000 + i * 20), 'a' + static_cast<char>(i % 26));
+                break;
+            case 2:
+                r.text = std::nullopt;
+                break;
+            case 3:
+                r.text = "";
+                break;
+            case 4:
+                r.text = GBK("乗嘰") + "\\'" + std::to_string(i);
+                break;
+            default:
+                r.text = "x";
+                break;
+        }
+        if (i % 5 != 1) r.num = (i % 2 ? -1 : 1) * (std::int64_t{1} << (i % 63));
+        written.push_back(r);
+    }
+
+    Query insert(conn_);
+    insert.SetSql("insert into t_text (id, c_text, l_num) values (?, ?, ?)");
+    const std::int64_t prepares = SessionCounter("Com_stmt_prepare");
+    for (size_t i = 0; i < written.size(); ++i) {
+        insert.Close();
+        insert.SetSql("insert into t_text (id, c_text, l_num) values (?, ?, ?)");  // the same text again
+        insert.ClearParams();
+        insert.AddParam(BoundValue::Int(static_cast<std::int64_t>(i)));
+        insert.AddParam(written[i].text ? BoundValue::Text(*written[i].text) : BoundValue::Null());
+        insert.AddParam(written[i].num ? BoundValue::Int(*written[i].num) : BoundValue::Null());
+        ASSERT_EQ(1, insert.ExecSQL()) << i;
+    }
+    EXPECT_EQ(prepares + 1, SessionCounter("Com_stmt_prepare")) << "prepared once for every execution";
+
+    Query read(conn_);
+    read.SetSql("select id, c_text, l_num from t_text order by id");
+    read.Open();
+    size_t n = 0;
+    for (; !read.Eof(); read.Next(), ++n) {
+        ASSERT_LT(n, written.size());
+        EXPECT_EQ(static_cast<std::int64_t>(n), read.FieldByName("id").AsInt64());
+        const Field text = read.FieldByName("c_text"), num = read.FieldByName("l_num");
+        EXPECT_EQ(written[n].text.has_value(), !text.IsNull()) << n;
+        if (written[n].text) {
+            EXPECT_EQ(*written[n].text, text.AsString()) << n;
+        }
+        EXPECT_EQ(written[n].num.has_value(), !num.IsNull()) << n;
+        if (written[n].num) {
+            EXPECT_EQ(*written[n].num, num.AsInt64()) << n;
+        }
+    }
+    EXPECT_EQ(written.size(), n);
+
+    // a new text prepares anew, and the old one again when it comes back
+    Query q(conn_);
+    q.SetSql("select count(*) as n from t_text where c_text is null");
+    q.Open();
+    EXPECT_EQ(20, q.FieldByName("n").AsInt64());
+    q.SetSql("select count(*) as n from t_text where l_num is null");
+    q.Open();
+    EXPECT_EQ(24, q.FieldByName("n").AsInt64());
+}
+
+// A statement used again after the server killed its session: the use that
+// meets the dead session reports a lost connection, and once the connection
+// is reopened the same objects run again, prepared anew without being told.
+TEST_F(AdoLayer, StatementsRunAgainAfterTheirSessionWasKilledAndTheConnectionReopened) {
+    Query q(conn_);
+    q.SetSql("select ? + 1 as n");
+    q.AddParam(BoundValue::Int(1));
+    q.Open();
+    StoredProc p(conn_, "p_outputs");
+    auto call = [&](const std::string& in) {
+        p.ClearParameters();
+        p.CreateParameter("p_in", DataType::String, Direction::Input, 10, BoundValue::Text(in));
+        p.CreateParameter("p_text", DataType::String, Direction::Output, 50, BoundValue::Text(""));
+        p.CreateParameter("p_num", DataType::Integer, Direction::Output, 20, BoundValue::Int(0));
+        p.CreateParameter("p_null", DataType::String, Direction::Output, 50, BoundValue::Text(""));
+        p.ExecProc();
+        return p.ParamByName("p_text").AsString();
+    };
+    EXPECT_EQ("<a>", call("a"));
+
+    KillSession(conn_.ConnectionString(), SessionId());
+    q.ClearParams();
+    q.AddParam(BoundValue::Int(2));
+    try {
+        q.Open();
+        FAIL() << "the killed session still answers";
+    } catch (const AdoError& e) {
+        EXPECT_TRUE(e.ConnectionLost()) << e.what() << " (native " << e.NativeCode() << ")";
+    }
+
+    conn_.Close();
+    conn_.Open();
+    q.Open();
+    EXPECT_EQ(3, q.FieldByName("n").AsInteger());
+    EXPECT_EQ(GBK("<中>"), call(GBK("中")));
+    const std::int64_t prepares = SessionCounter("Com_stmt_prepare");
+    q.ClearParams();
+    q.AddParam(BoundValue::Int(41));
+    q.Open();
+    EXPECT_EQ(42, q.FieldByName("n").AsInteger());
+    EXPECT_EQ("<b>", call("b"));
+    EXPECT_EQ(prepares, SessionCounter("Com_stmt_prepare")) << "prepared once after the reconnection";
 }
 
 TEST_F(AdoLayer, EmptyResultAndMissingField) {
@@ -170,6 +325,106 @@ TEST(AdoConnection, UnusableDriversFailAtOnceWithAClearText) {
     }
 }
 
+// The process's open sockets: descriptor and inode ("socket:[123]").
+std::set<std::pair<int, std::string>> OpenSockets() {
+    std::set<std::pair<int, std::string>> sockets;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (!ec && target.rfind("socket:", 0) == 0)
+            sockets.insert({std::stoi(entry.path().filename().string()), target});
+    }
+    return sockets;
+}
+
+// Whether an error means a lost connection, from real failures on the stand:
+// the answer comes from the records' codes (the texts of some say nothing of
+// a connection).
+TEST(AdoConnection, ConnectionLostFromRealFailures) {
+    const std::string cs = test::StandConn("VELDAR_SCRATCH_CONN");
+    ASSERT_FALSE(cs.empty());
+    const std::string socket = test::StandConn("VELDAR_STAND_SOCKET");
+    struct Case {
+        const char* what;
+        std::function<void(Connection&)> fail;
+        bool lost;
+    } cases[] = {
+        {"a session killed while idle",
+         [&](Connection& c) {
+             Query id(c);
+             id.SetSql("select connection_id()");
+             id.Open();
+             KillSession(cs, id.FieldByIndex(0).AsInt64());
+             Query q(c);
+             q.SetSql("select 1");
+             q.Open();
+         },
+         true},
+        {"a server that is stopped (nobody listens at the socket)",
+         [&](Connection& c) {
+             Connection away;
+             std::string moved = cs;
+             moved.replace(moved.find(socket), socket.size(), socket + ".stopped");
+             away.SetConnectionString(moved);
+             away.Open();
+             (void)c;
+         },
+         true},
+        {"a socket that is gone",
+         [&](Connection&) {
+             const auto before = OpenSockets();
+             Connection c;
+             c.SetConnectionString(cs);
+             c.Open();
+             int taken = 0;
+             for (const auto& s : OpenSockets())
+                 if (!before.count(s)) taken += ::shutdown(s.first, SHUT_RDWR) == 0;
+             ASSERT_EQ(1, taken) << "the connection's socket";
+             Query q(c);
+             q.SetSql("select 1");
+             q.Open();
+         },
+         true},
+        {"a syntax error",
+         [](Connection& c) {
+             Query q(c);
+             q.SetSql("selec 1");
+             q.Open();
+         },
+         false},
+        {"a constraint violation",
+         [](Connection& c) {
+             Query q(c);
+             q.SetSql("create temporary table t_once (id int primary key)");
+             q.ExecSQL();
+             q.SetSql("insert into t_once values (1), (1)");
+             q.ExecSQL();
+         },
+         false},
+        {"a wrong password",
+         [&](Connection&) {
+             Connection wrong;
+             wrong.SetConnectionString(cs.substr(0, cs.find("Password=")) + "Password=wrong;CHARSET=gbk");
+             wrong.Open();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        Connection conn;
+        conn.SetConnectionString(cs);
+        conn.Open();
+        try {
+            c.fail(conn);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const AdoError& e) {
+            EXPECT_EQ(c.lost, e.ConnectionLost())
+                << c.what << ": " << e.what() << " (native " << e.NativeCode() << ")";
+            std::cout << "  " << c.what << ": [" << e.SqlState() << "] native " << e.NativeCode() << ": "
+                      << e.what() << "\n";
+        }
+    }
+}
+
 TEST(AdoConnection, WrongPasswordFailsWithoutPrompt) {
     std::string cs = test::StandConn("VELDAR_SCRATCH_CONN");
     ASSERT_FALSE(cs.empty());
@@ -260,6 +515,115 @@ TEST_F(AdoLayer, StatementsSurviveCloseAndReopenOfTheirConnection) {
     EXPECT_TRUE(conn_.Connected());
     EXPECT_EQ(0, q.FieldByName("n").AsInteger());
 }
+
+// A parameter's declared type is the one its value takes: converted where
+// nothing is lost, refused at once otherwise, never a silent NULL. The
+// converted values reach the server as they were meant.
+TEST(AdoParameters, ADeclaredTypeConvertsTheValueOrRefusesIt) {
+    test::StandDatabase db("ado_types_" + std::to_string(::getpid()), {"scratch.sql"}, "MSDASQL.1");
+    Connection conn;
+    conn.SetConnectionString(db.ConnStr());
+    struct Case {
+        DataType declared;
+        BoundValue value;
+        const char* echoed;   // what the server read, or null
+        const char* refusal;  // the SQLSTATE of the refusal, or null
+    } cases[] = {
+        {DataType::Integer, BoundValue::Int(42), "42", nullptr},
+        {DataType::Integer, BoundValue::Text("-17"), "-17", nullptr},
+        {DataType::Integer, BoundValue::Text("9000000000"), "9000000000", nullptr},
+        {DataType::Integer, BoundValue::Null(), "null", nullptr},
+        {DataType::Integer, BoundValue::Text("12a"), nullptr, "22018"},
+        {DataType::Integer, BoundValue::Text(""), nullptr, "22018"},
+        {DataType::Integer, BoundValue::Text("1.5"), nullptr, "22018"},
+        {DataType::Integer, BoundValue::Text("99999999999999999999"), nullptr, "22018"},
+        {DataType::Integer, BoundValue::Date("2012-06-28 13:14:15"), nullptr, "07006"},
+        {DataType::String, BoundValue::Int(-7), "-7", nullptr},
+        {DataType::String, BoundValue::Text(GBK("中文")), nullptr, nullptr},
+        {DataType::String, BoundValue::Date("2012-06-28 13:14:15"), "2012-06-28 13:14:15", nullptr},
+        {DataType::String, BoundValue::Null(), "null", nullptr},
+        {DataType::DateTime, BoundValue::Text("2012-06-28 13:14:15"), "2012-06-28 13:14:15", nullptr},
+        {DataType::DateTime, BoundValue::Date("2020-02-29 00:00:01"), "2020-02-29 00:00:01", nullptr},
+        {DataType::DateTime, BoundValue::Null(), "null", nullptr},
+        {DataType::DateTime, BoundValue::Text("yesterday"), nullptr, "22007"},
+        {DataType::DateTime, BoundValue::Date("2012-13-01 00:00:00"), nullptr, "22007"},
+        {DataType::DateTime, BoundValue::Int(5), nullptr, "07006"},
+    };
+    StoredProc p(conn, "p_echo");
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(static_cast<int>(c.declared)) + " <- " +
+                                  std::to_string(static_cast<int>(c.value.type)) + " " +
+                                  c.value.text.value_or(std::to_string(c.value.integer));
+        p.ClearParameters();
+        const DataType order[] = {DataType::Integer, DataType::DateTime, DataType::String};
+        const char* names[] = {"p_num", "p_when", "p_text"};
+        try {
+            for (int i = 0; i < 3; ++i)
+                p.CreateParameter(names[i], order[i], Direction::Input, 100,
+                                  order[i] == c.declared ? c.value : BoundValue::Null());
+            ASSERT_EQ(nullptr, c.refusal) << label << " was accepted";
+        } catch (const AdoError& e) {
+            ASSERT_NE(nullptr, c.refusal) << label << ": " << e.what();
+            EXPECT_EQ(c.refusal, e.SqlState()) << label;
+            const int at = static_cast<int>(c.declared) == 1 ? 0 : static_cast<int>(c.declared) == 2 ? 1 : 2;
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(names[at])) << e.what();
+            continue;
+        }
+        p.CreateParameter("p_out", DataType::String, Direction::Output, 200, BoundValue::Null());
+        p.ExecProc();
+        const std::string out = p.ParamByName("p_out").AsString();
+        const size_t first = out.find('|'), second = out.find('|', first + 1);
+        const std::string parts[] = {out.substr(0, first), out.substr(first + 1, second - first - 1),
+                                     out.substr(second + 1)};
+        const int at = c.declared == DataType::Integer ? 0 : c.declared == DataType::DateTime ? 1 : 2;
+        const std::string expected = c.echoed ? c.echoed : *c.value.text;
+        EXPECT_EQ(expected, parts[at]) << label << ": " << out;
+        for (int i = 0; i < 3; ++i) {
+            if (i != at) {
+                EXPECT_EQ("null", parts[i]) << label << ": " << out;
+            }
+        }
+    }
+}
+
+#ifdef VELDAR_FAULT_SEAM
+// The seam fails the next execution of a matching statement once, with the
+// diagnostic chosen, and leaves every other statement alone.
+TEST_F(AdoLayer, FaultSeamFailsTheNextMatchingExecutionOnce) {
+    fault::FailNextExecution({"insert into t_text", "08S01", "link cut by the test", 2013});
+    fault::FailNextExecution({"P_OUTPUTS", "23000", "refused by the test", 1062});
+    const int fired = fault::FiredFaults();
+    EXPECT_EQ(0, Count()) << "a statement that does not match runs";
+    auto insert = [&](int id) { return Exec("insert into t_text (id) values (?)", {BoundValue::Int(id)}); };
+    try {
+        insert(1);
+        FAIL() << "the armed fault did not fire";
+    } catch (const AdoError& e) {
+        EXPECT_EQ("08S01", e.SqlState());
+        EXPECT_EQ(2013, e.NativeCode());
+        EXPECT_EQ("[08S01] link cut by the test", std::string(e.what()));
+        EXPECT_TRUE(e.ConnectionLost());
+    }
+    EXPECT_EQ(0, Count()) << "the failed execution reached no server";
+    EXPECT_EQ(1, insert(1)) << "fired once";
+    StoredProc p(conn_, "p_outputs");
+    p.CreateParameter("p_in", DataType::String, Direction::Input, 10, BoundValue::Text("a"));
+    for (const char* name : {"p_text", "p_num", "p_null"})
+        p.CreateParameter(name, DataType::String, Direction::Output, 50, BoundValue::Null());
+    try {
+        p.ExecProc();
+        FAIL() << "the armed fault did not fire";
+    } catch (const AdoError& e) {
+        EXPECT_EQ("23000", e.SqlState());
+        EXPECT_FALSE(e.ConnectionLost());
+    }
+    p.ExecProc();
+    EXPECT_EQ("<a>", p.ParamByName("p_text").AsString());
+    EXPECT_EQ(fired + 2, fault::FiredFaults());
+    fault::FailNextExecution({"never matches", "HY000", "x", 0});
+    EXPECT_EQ(1, fault::ClearFaults());
+}
+#endif
 
 TEST(AdoDescribe, ShowsBoundValuesBesideTheText) {
     Connection conn;

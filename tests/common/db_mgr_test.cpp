@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "ado/ado.h"
 #include "common/db_mgr.h"
 #include "common/log_writer.h"
@@ -34,8 +37,6 @@ TEST(IsConnectionLost, Texts) {
         {"[08S01] [ma-3.1.15]Lost connection to server during query", true},
         {"[HY000] [ma-3.1.15][10.11.19-MariaDB]Server has gone away", true},
         {"[HY000] [ma-3.1.15]Can't connect to local server through socket '/x' (2)", true},
-        {"[08004] [ma-3.1.15]Too many connections", true},
-        {"[42S02] [ma-3.1.15]Table 'platform.x' doesn't exist; [08S01] Communication link failure", true},
         {"[42S02] [ma-3.1.15]Table 'platform.x' doesn't exist", false},
         {"[HY000] value [08] out of range", false},
         {"[23000] Duplicate entry", false},
@@ -46,6 +47,48 @@ TEST(IsConnectionLost, Texts) {
          false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.lost, TDBErrorType::IsConnectionLost(c.text)) << c.text;
+}
+
+// The database layer's codes are asked first; the published texts remain the
+// fallback for errors that carry no codes.
+TEST(IsConnectionLost, CodesFirstThenTexts) {
+    using ado::AdoError;
+    using ado::Diagnostic;
+    struct Case {
+        const char* what;
+        std::function<void()> raise;
+        bool lost;
+    } cases[] = {
+        {"broken pipe: a code no text of the list names",
+         [] { throw AdoError("HY000", "[ma-3.1.15]Write error: Broken pipe", 5014); }, true},
+        {"class 08 in a later record",
+         [] {
+             throw AdoError(
+                 std::vector<Diagnostic>{{"42S02", 1146, "[ma-3.1.15]Table 'platform.x' doesn't exist"},
+                                         {"08S01", 0, "Communication link failure"}});
+         },
+         true},
+        {"too many connections (08004)",
+         [] { throw AdoError("08004", "[ma-3.1.15]Too many connections", 1040); }, true},
+        {"an Oracle text under another state",
+         [] {
+             throw AdoError("HY000", "[Oracle][ODBC]ORA-03113: end-of-file on communication channel", 3113);
+         },
+         true},
+        {"a text of the list in a plain exception",
+         [] { throw std::runtime_error("MySQL server has gone away"); }, true},
+        {"a duplicate key",
+         [] { throw AdoError("23000", "[ma-3.1.15]Duplicate entry '1' for key 'PRIMARY'", 1062); }, false},
+        {"a plain exception", [] { throw std::runtime_error("[08S01] but only as text"); }, false},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.raise();
+            ADD_FAILURE() << c.what;
+        } catch (const std::exception& e) {
+            EXPECT_EQ(c.lost, TDBErrorType::IsConnectionLost(e)) << c.what << ": " << e.what();
+        }
+    }
 }
 
 class DbMgr : public ::testing::Test {
@@ -118,7 +161,7 @@ TEST_F(DbMgr, KilledSessionIsALostConnection) {
         q.Open();
         FAIL() << "the killed session still answers";
     } catch (const ado::AdoError& e) {
-        EXPECT_TRUE(TDBErrorType::IsConnectionLost(e.what())) << e.what();
+        EXPECT_TRUE(TDBErrorType::IsConnectionLost(e)) << e.what();
     }
     // closing and opening again is how a worker reconnects
     conn_.Close();

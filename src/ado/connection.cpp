@@ -1,0 +1,177 @@
+// The process-wide ODBC 3 environment and the connections opened in it.
+#include <string>
+
+#include "ado/internal.h"
+#include "os/paths.h"
+
+namespace veldar::ado {
+namespace {
+
+constexpr int kLoginTimeoutSeconds = 10;
+
+// The value of a key of an ODBC connection string, braces and doubled '}'
+// undone.
+std::string OdbcValue(const std::string& odbc, const char* key) {
+    size_t pos = 0;
+    while (pos < odbc.size()) {
+        size_t eq = odbc.find('=', pos);
+        if (eq == std::string::npos) break;
+        std::string k = odbc.substr(pos, eq - pos);
+        while (!k.empty() && k.front() == ' ') k.erase(0, 1);
+        while (!k.empty() && k.back() == ' ') k.pop_back();
+        size_t end;
+        std::string v;
+        if (eq + 1 < odbc.size() && odbc[eq + 1] == '{') {
+            size_t i = eq + 2;
+            for (; i < odbc.size(); ++i) {
+                if (odbc[i] != '}') {
+                    v += odbc[i];
+                } else if (i + 1 < odbc.size() && odbc[i + 1] == '}') {
+                    v += '}';
+                    ++i;
+                } else {
+                    break;
+                }
+            }
+            end = odbc.find(';', i);
+        } else {
+            end = odbc.find(';', eq + 1);
+            v = odbc.substr(eq + 1, (end == std::string::npos ? odbc.size() : end) - eq - 1);
+        }
+        if (detail::SameName(k, key)) return v;
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    return {};
+}
+
+// A driver that is neither installed nor a library path fails here, before
+// the driver manager answers with its misleading "data source not found".
+void RequireUsableDriver(const std::string& odbc) {
+    const std::string driver = OdbcValue(odbc, "Driver");
+    if (driver.empty()) {
+        if (OdbcValue(odbc, "DSN").empty() && OdbcValue(odbc, "FILEDSN").empty())
+            throw AdoError("IM002", "the connection string names no ODBC driver and no data source");
+        return;
+    }
+    if (driver.find('/') != std::string::npos) {
+        if (!os::FileExists(driver))
+            throw AdoError("IM002", "ODBC driver library \"" + driver + "\" not found");
+        return;
+    }
+    SQLHENV env = detail::Environment();
+    SQLCHAR name[256], attrs[1024];
+    SQLSMALLINT nameLen = 0, attrLen = 0;
+    std::string known;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (
+        detail::Ok(SQLDrivers(env, direction, name, sizeof name, &nameLen, attrs, sizeof attrs, &attrLen))) {
+        direction = SQL_FETCH_NEXT;
+        std::string n(reinterpret_cast<char*>(name));
+        if (detail::SameName(n, driver)) return;
+        known += (known.empty() ? "" : ", ") + n;
+    }
+    throw AdoError("IM002", "ODBC driver \"" + driver + "\" is not installed (installed: " +
+                                (known.empty() ? std::string("none") : known) + ")");
+}
+
+}  // namespace
+
+namespace detail {
+
+SQLHENV Environment() {
+    struct Env {
+        SQLHENV handle = nullptr;
+        Env() {
+            if (!Ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle))) handle = nullptr;
+            if (handle)
+                SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        }
+        ~Env() {
+            if (handle) SQLFreeHandle(SQL_HANDLE_ENV, handle);
+        }
+    };
+    static Env env;
+    if (!env.handle) throw AdoError("HY001", "the ODBC environment could not be allocated");
+    return env.handle;
+}
+
+void Core::Open() {
+    if (dbc) return;
+    if (borrowed) throw AdoError("08003", "the borrowed connection handle is null");
+    const std::string odbc = ToOdbcConnectionString(connectionString);
+    RequireUsableDriver(odbc);
+    SQLHENV env = Environment();
+    Check(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env, "SQLAllocHandle");
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
+    SQLCHAR out[2048];
+    SQLSMALLINT outLen = 0;
+    SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(odbc.c_str())),
+                                    SQL_NTS, out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
+    if (Ok(rc)) return;
+    std::vector<Diagnostic> records = ReadDiagnostics(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    dbc = nullptr;
+    if (records.empty()) throw AdoError("HY000", "SQLDriverConnect failed without a diagnostic");
+    const std::string dsn = OdbcValue(odbc, "DSN");
+    if (records.front().sqlState == "IM002" && !dsn.empty())
+        records.front().message += " (data source \"" + dsn + "\")";
+    throw AdoError(std::move(records));
+}
+
+void Core::FreeStatements() {
+    for (Statement* st : statements) st->Free();
+}
+
+void Core::Close() {
+    // the statements and result sets of this connection close with it, and
+    // are prepared again on their next use
+    FreeStatements();
+    if (!dbc) return;
+    if (!borrowed) {
+        SQLDisconnect(dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    }
+    dbc = nullptr;
+}
+
+}  // namespace detail
+
+Connection::Connection() : core_(std::make_shared<detail::Core>()) {}
+Connection::~Connection() {
+    core_->Close();
+}
+
+std::unique_ptr<Connection> Connection::Borrow(void* odbcConnectionHandle, std::string connectionString) {
+    auto c = std::make_unique<Connection>();
+    c->core_->borrowed = true;
+    c->core_->dbc = static_cast<SQLHDBC>(odbcConnectionHandle);
+    c->core_->connectionString = std::move(connectionString);
+    return c;
+}
+
+void Connection::SetConnectionString(std::string connectionString) {
+    core_->connectionString = std::move(connectionString);
+}
+const std::string& Connection::ConnectionString() const {
+    return core_->connectionString;
+}
+void Connection::Open() {
+    core_->Open();
+}
+void Connection::Close() {
+    if (core_->borrowed) {
+        // the host's handle stays open; only our statements go
+        core_->FreeStatements();
+        return;
+    }
+    core_->Close();
+}
+bool Connection::Connected() const {
+    return core_->dbc != nullptr;
+}
+void* Connection::Handle() const {
+    return core_->dbc;
+}
+
+}  // namespace veldar::ado

@@ -1,0 +1,113 @@
+// A stored procedure called through "{call name(?, ...)}", prepared once for
+// as long as its name and parameter count stay the same.
+#include "ado/internal.h"
+
+namespace veldar::ado {
+
+struct StoredProc::Impl {
+    std::string name;
+    detail::Binder binder;
+    std::vector<std::optional<std::string>> outputs;  // per parameter, after ExecProc
+
+    std::string CallText() const {
+        std::string s = "{call " + name + "(";
+        for (size_t i = 0; i < binder.count; ++i) s += i ? ", ?" : "?";
+        return s + ")}";
+    }
+};
+
+StoredProc::StoredProc(Connection& connection, std::string procName)
+    : DataSet(connection), impl_(std::make_unique<Impl>()) {
+    impl_->name = std::move(procName);
+}
+StoredProc::~StoredProc() = default;
+
+void StoredProc::SetProcName(std::string name) {
+    Close();
+    impl_->name = std::move(name);
+}
+const std::string& StoredProc::ProcName() const {
+    return impl_->name;
+}
+void StoredProc::ClearParameters() {
+    impl_->binder.Clear();
+    impl_->outputs.clear();
+}
+
+void StoredProc::CreateParameter(const std::string& name, DataType type, Direction direction, int size,
+                                 BoundValue value) {
+    detail::Slot& s = impl_->binder.Add();
+    s.name = name;
+    s.direction = direction;
+    s.size = size;
+    try {
+        s.Assign(value, type);
+    } catch (...) {
+        impl_->binder.count--;  // the call keeps the parameters it had
+        throw;
+    }
+}
+
+void StoredProc::ExecProc() {
+    detail::Statement& st = rows_->statement;
+    detail::Binder& binder = impl_->binder;
+    SQLSMALLINT columns = st.Execute(impl_->CallText(), binder);
+    impl_->outputs.assign(binder.count, std::nullopt);
+    std::vector<bool> seen(binder.count, false);
+    try {
+        // result sets of the procedure: a driver that keeps output parameters
+        // out of the bound buffers hands them over here under their own names
+        bool first = true;
+        while (columns > 0) {
+            detail::Cursor c;
+            c.Load(st, st.ColumnNames(columns, first));
+            first = false;
+            for (size_t i = 0; i < binder.count; ++i) {
+                const detail::Slot& s = binder.slots[i];
+                if (s.direction != Direction::Output || seen[i] || c.eof) continue;
+                for (size_t k = 0; k < c.names.size(); ++k) {
+                    if (detail::SameName(c.names[k], s.name)) {
+                        impl_->outputs[i] = c.rows[0][k];
+                        seen[i] = true;
+                    }
+                }
+            }
+            columns = st.NextResultSet();
+        }
+    } catch (const AdoError&) {
+        st.Free();
+        throw;
+    }
+    for (size_t i = 0; i < binder.count; ++i) {
+        const detail::Slot& s = binder.slots[i];
+        if (s.direction == Direction::Output && !seen[i]) impl_->outputs[i] = s.OutputText();
+    }
+    st.CloseCursor();
+}
+
+void StoredProc::Open() {
+    detail::Statement& st = rows_->statement;
+    SQLSMALLINT columns = st.Execute(impl_->CallText(), impl_->binder);
+    st.OpenInto(rows_->cursor, columns);
+}
+
+Field StoredProc::ParamByName(const std::string& name) const {
+    const detail::Binder& binder = impl_->binder;
+    for (size_t i = 0; i < binder.count; ++i) {
+        const detail::Slot& s = binder.slots[i];
+        if (!detail::SameName(s.name, name)) continue;
+        if (s.direction == Direction::Input) {
+            if (s.null) return Field(std::nullopt);
+            return Field(s.type == DataType::Integer ? std::to_string(s.integer) : s.text);
+        }
+        if (i < impl_->outputs.size()) return Field(impl_->outputs[i]);
+        return Field(std::nullopt);
+    }
+    throw AdoError("07009", "parameter \"" + name + "\" not found");
+}
+
+std::string StoredProc::Describe() const {
+    return impl_->CallText() + impl_->binder.Describe();
+}
+
+}  // namespace veldar::ado
