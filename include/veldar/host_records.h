@@ -136,21 +136,22 @@ typedef struct TSmsRules {
     const TAdvertCollection* Adverts; /* 32 */
 } TSmsRules;
 
-/* Another channel module of the platform, for the jam-warning pipe list. */
-typedef struct TChannelModule {
-    int32_t ChannelCode;
-    TByteBool InUse;
-    const char* LibraryPath;  /* shared library exporting the pipe-list function */
-    const char* PipeFunction; /* its pipe-list export: void f(char* buffer) */
-} TChannelModule;
+/* Slots of TModuleSwitches.InUse: one per channel of the platform whose pipes
+ * the jam-warning dialog can offer. The host's built-in channel has no
+ * library; its pipe list stands in OwnChannelPipes. */
+enum {
+    VELDAR_SWITCH_OWN_CHANNEL = 0, /* the host's built-in channel, code 1 */
+    VELDAR_SWITCH_TESSAR = 1,      /* channel 3 */
+    VELDAR_SWITCH_MORAVA = 2,      /* channel 5 */
+    VELDAR_SWITCH_KELPIN = 3,      /* channel 9 */
+    VELDAR_SWITCH_OSTRAL = 4,      /* channel 12 */
+    VELDAR_SWITCH_SLOTS = 8
+};
 
 typedef struct TModuleSwitches {
     void* Header;
-    const TChannelModule* Modules; /* array of ModuleCount entries */
-    int32_t ModuleCount;
-    int32_t OwnChannelCode; /* the host's built-in channel */
-    TByteBool OwnChannelInUse;
-    const char* OwnChannelPipes; /* its pipe list, "no,name;no,name" */
+    TByteBool InUse[VELDAR_SWITCH_SLOTS]; /* 4: non-zero while that channel is in use */
+    const char* OwnChannelPipes;          /* 12: the built-in channel's pipes, "no,name;no,name" */
 } TModuleSwitches;
 
 typedef struct THostContext {
@@ -198,6 +199,8 @@ VELDAR_AT(TSmsRules, PartPattern, 28);
 VELDAR_AT(TSmsRules, Adverts, 32);
 VELDAR_AT(TAdvertItem, Text, 12);
 VELDAR_AT(TAdvertItem, ValidUntil, 16);
+VELDAR_AT(TModuleSwitches, InUse, 4);
+VELDAR_AT(TModuleSwitches, OwnChannelPipes, 12);
 VELDAR_AT(TLogWriter, DisplayQueue, 4);
 VELDAR_AT(TLogWriter, FileLock, 8);
 VELDAR_AT(TLogWriter, LogFile, 12);

@@ -9,6 +9,9 @@
 
 namespace veldar {
 
+// This channel's code in the platform (c_pipe, p_pipe).
+inline constexpr const char* kChannelCode = "24";
+
 namespace os {
 class IniFile;
 }

@@ -13,7 +13,6 @@
 namespace veldar {
 namespace {
 
-constexpr const char* kChannelCode = "24";
 constexpr int kIntSize = 10;
 
 std::int64_t ParseInt64(const std::string& text) {

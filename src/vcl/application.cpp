@@ -36,4 +36,20 @@ void EnsureApplication() {
     new QApplication(argc, argv);  // lives until the process ends, as the host's own would
 }
 
+WaitCursor::WaitCursor() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    shown_ = true;
+}
+
+WaitCursor::~WaitCursor() {
+    Restore();
+}
+
+void WaitCursor::Restore() {
+    if (!shown_) return;
+    QApplication::restoreOverrideCursor();
+    shown_ = false;
+}
+
 }  // namespace veldar::vcl

@@ -16,4 +16,18 @@ bool HasDisplay();
 // Creates the Qt application on the calling thread when none exists yet.
 void EnsureApplication();
 
+// The busy cursor while a statement runs; the normal one comes back when it
+// goes. Does nothing without an application object.
+class WaitCursor {
+  public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    void Restore();  // the normal cursor at once
+
+  private:
+    bool shown_ = false;
+};
+
 }  // namespace veldar::vcl

@@ -10,18 +10,6 @@
 #include <sstream>
 
 namespace veldar::test {
-namespace {
-
-std::string UniqueName(const std::string& base) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name =
-        base + "_" + (info ? std::string(info->name()) : "x") + "_" + std::to_string(::getpid());
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name.substr(0, 60);
-}
-
-}  // namespace
 
 void SendSideTest::SetUp() {
     clockScope_ = std::make_unique<ScopedClock>(clock_);

@@ -64,21 +64,8 @@ HostRecords::HostRecords(const HostSettings& s)
     rules_.PartPattern = partPattern_.c_str();
     rules_.Adverts = &adverts_;
 
-    for (const ChannelModuleSetting& m : s.modules) {
-        moduleLibraries_.push_back(m.libraryPath);
-        moduleFunctions_.push_back(m.pipeFunction);
-    }
-    modules_.resize(s.modules.size());
-    for (size_t i = 0; i < modules_.size(); ++i) {
-        modules_[i].ChannelCode = s.modules[i].channelCode;
-        modules_[i].InUse = s.modules[i].inUse ? 1 : 0;
-        modules_[i].LibraryPath = moduleLibraries_[i].c_str();
-        modules_[i].PipeFunction = moduleFunctions_[i].c_str();
-    }
-    switches_.Modules = modules_.data();
-    switches_.ModuleCount = static_cast<std::int32_t>(modules_.size());
-    switches_.OwnChannelCode = s.ownChannelCode;
-    switches_.OwnChannelInUse = s.ownChannelInUse ? 1 : 0;
+    for (int slot = 0; slot < VELDAR_SWITCH_SLOTS; ++slot)
+        switches_.InUse[slot] = s.channelInUse[slot] ? 1 : 0;
     switches_.OwnChannelPipes = ownChannelPipes_.c_str();
 
     context_.OperatorInfo = &operatorInfo_;

@@ -45,7 +45,7 @@ class HostRecords {
     std::string mobilePrefixes_, unicomPrefixes_, telecomPrefixes_, ownChannelPipes_;
     std::u16string partPattern_;
     std::vector<std::u16string> advertTexts_;
-    std::vector<std::string> advertDates_, moduleLibraries_, moduleFunctions_;
+    std::vector<std::string> advertDates_;
     char currentDate_[VELDAR_LOG_DATE_SIZE] = {};
 
     TCriticalSection fileLock_{}, displayLock_{};
@@ -58,7 +58,6 @@ class HostRecords {
     std::vector<TAdvertItem> advertItems_;
     TAdvertCollection adverts_{};
     TSmsRules rules_{};
-    std::vector<TChannelModule> modules_;
     TModuleSwitches switches_{};
     THostContext context_{};
     std::unique_ptr<ado::Connection> platformConnection_;

@@ -70,19 +70,15 @@ HostSettings LoadSettings(const std::string& path) {
         }
     }
 
-    std::int32_t modules = 0;
-    integer("Modules", "Count", modules);
-    for (std::int32_t i = 1; i <= modules; ++i) {
-        const std::string key = "Module" + std::to_string(i);
-        ChannelModuleSetting m;
-        integer("Modules", (key + "Code").c_str(), m.channelCode);
-        flag("Modules", (key + "InUse").c_str(), m.inUse);
-        text("Modules", (key + "Library").c_str(), m.libraryPath);
-        text("Modules", (key + "Function").c_str(), m.pipeFunction);
-        s.modules.push_back(m);
-    }
-    integer("Modules", "OwnChannelCode", s.ownChannelCode);
-    flag("Modules", "OwnChannelInUse", s.ownChannelInUse);
+    static const struct {
+        const char* key;
+        int slot;
+    } kChannels[] = {{"OwnChannelInUse", VELDAR_SWITCH_OWN_CHANNEL},
+                     {"TessarInUse", VELDAR_SWITCH_TESSAR},
+                     {"MoravaInUse", VELDAR_SWITCH_MORAVA},
+                     {"KelpinInUse", VELDAR_SWITCH_KELPIN},
+                     {"OstralInUse", VELDAR_SWITCH_OSTRAL}};
+    for (const auto& c : kChannels) flag("Modules", c.key, s.channelInUse[c.slot]);
     text("Modules", "OwnChannelPipes", s.ownChannelPipes);
     return s;
 }

@@ -6,18 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "veldar/host_records.h"
+
 namespace veldar::host_tool {
 
 struct AdvertSetting {
     std::string text;        // code page 936; the host hands it over as UTF-16
     std::string validUntil;  // "yyyy-mm-dd", empty for no end
-};
-
-struct ChannelModuleSetting {
-    std::int32_t channelCode = 0;
-    bool inUse = false;
-    std::string libraryPath;
-    std::string pipeFunction;
 };
 
 struct HostSettings {
@@ -37,9 +32,8 @@ struct HostSettings {
     bool numberParts = true;
     std::string partPattern = "(m/n)";  // code page 936
     std::vector<AdvertSetting> adverts;
-    std::vector<ChannelModuleSetting> modules;
-    std::int32_t ownChannelCode = 1;
-    bool ownChannelInUse = false;
+    // which channels of the platform are in use, by the slots of the host records
+    bool channelInUse[VELDAR_SWITCH_SLOTS] = {};
     std::string ownChannelPipes;
 };
 
