@@ -11,14 +11,19 @@ namespace {
 
 struct Entry {
     std::string key;
-    std::string value;
-    bool bare = false;  // no '=' at all: passed on as it stands
+    std::string value;    // as meant: braces and quotes undone
+    bool bare = false;    // no '=' at all: passed on as it stands
+    bool braced = false;  // given in braces, and so passed on
 };
+
+bool Blank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
 std::string Trim(const std::string& s) {
     size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    while (b < e && Blank(s[b])) ++b;
+    while (e > b && Blank(s[e - 1])) --e;
     return s.substr(b, e - b);
 }
 
@@ -28,49 +33,62 @@ std::string Upper(std::string s) {
     return s;
 }
 
-// Entries split at ';' outside {...} and outside quoted values.
+// Entries split at ';'. A value may be braced as ODBC writes it ("{a;b}}c}"
+// is "a;b}c") or quoted as ADO writes it ("'a;b'", a doubled quote inside
+// standing for one); anything else ends at the next ';' and is trimmed.
 std::vector<Entry> Parse(const std::string& text) {
     std::vector<Entry> entries;
-    std::string part;
-    auto flush = [&] {
-        std::string p = Trim(part);
-        part.clear();
-        if (p.empty()) return;
-        size_t eq = p.find('=');
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        while (i < n && (Blank(text[i]) || text[i] == ';')) ++i;
+        if (i >= n) break;
         Entry e;
-        e.key = Trim(eq == std::string::npos ? p : p.substr(0, eq));
-        e.value = eq == std::string::npos ? std::string() : Trim(p.substr(eq + 1));
-        e.bare = eq == std::string::npos;
-        if (e.value.size() >= 2 && (e.value.front() == '"' || e.value.front() == '\'') &&
-            e.value.back() == e.value.front())
-            e.value = e.value.substr(1, e.value.size() - 2);
-        entries.push_back(std::move(e));
-    };
-    char quote = 0;
-    int braces = 0;
-    bool inValue = false, valueStart = false;  // valueStart: only blanks since '='
-    for (char c : text) {
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (braces > 0) {
-            if (c == '{') ++braces;
-            if (c == '}') --braces;
-        } else if (c == ';') {
-            flush();
-            inValue = valueStart = false;
+        const size_t keyStart = i;
+        while (i < n && text[i] != '=' && text[i] != ';') ++i;
+        e.key = Trim(text.substr(keyStart, i - keyStart));
+        if (i >= n || text[i] == ';') {
+            e.bare = true;
+            entries.push_back(std::move(e));
             continue;
-        } else if (c == '=' && !inValue) {
-            inValue = valueStart = true;
-        } else if (valueStart && (c == '"' || c == '\'')) {
-            quote = c;
-            valueStart = false;
-        } else {
-            if (c == '{') ++braces;
-            if (c != ' ' && c != '\t') valueStart = false;
         }
-        part += c;
+        ++i;  // '='
+        while (i < n && text[i] != ';' && Blank(text[i])) ++i;
+        const char open = i < n ? text[i] : '\0';
+        if (open == '{') {
+            e.braced = true;
+            for (++i; i < n; ++i) {
+                if (text[i] != '}') {
+                    e.value += text[i];
+                } else if (i + 1 < n && text[i + 1] == '}') {
+                    e.value += '}';
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+        } else if (open == '"' || open == '\'') {
+            for (++i; i < n; ++i) {
+                if (text[i] != open) {
+                    e.value += text[i];
+                } else if (i + 1 < n && text[i + 1] == open) {
+                    e.value += open;
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+        } else {
+            const size_t valueStart = i;
+            while (i < n && text[i] != ';') ++i;
+            e.value = Trim(text.substr(valueStart, i - valueStart));
+        }
+        // whatever stands between a closing brace or quote and the next ';'
+        while (i < n && text[i] != ';') ++i;
+        entries.push_back(std::move(e));
     }
-    flush();
     return entries;
 }
 
@@ -143,10 +161,19 @@ std::string MapKey(const std::string& key, Family family) {
     return key;
 }
 
-std::string Quote(const std::string& value) {
-    if (value.find_first_of(";{}") == std::string::npos) return value;
-    if (value.front() == '{' && value.back() == '}') return value;
-    return "{" + value + "}";
+// An ODBC value: braced when it holds ';', '{' or '}', begins or ends with
+// a blank, or was braced already, with every '}' inside doubled, so no value
+// can close its braces early and add keys of its own.
+std::string Escape(const std::string& value, bool brace) {
+    brace = brace || value.find_first_of(";{}") != std::string::npos ||
+            (!value.empty() && (Blank(value.front()) || Blank(value.back())));
+    if (!brace) return value;
+    std::string out = "{";
+    for (char c : value) {
+        out += c;
+        if (c == '}') out += '}';
+    }
+    return out + "}";
 }
 
 }  // namespace
@@ -173,17 +200,18 @@ std::string ToOdbcConnectionString(const std::string& adoConnectionString) {
     }
     const Family family = FamilyOf(provider);
     std::string out;
-    auto add = [&out](const std::string& key, const std::string& value, bool bare) {
+    auto add = [&out](const std::string& key, const Entry& e) {
         if (!out.empty()) out += ';';
-        out += bare ? key : key + "=" + Quote(value);
+        // a driver's name goes braced, as ODBC's own strings write it
+        out += e.bare ? key : key + "=" + Escape(e.value, e.braced || Upper(key) == "DRIVER");
     };
     if (hasDriver) {
-        for (const Entry& e : kept) add(e.key, e.value, e.bare);
+        for (const Entry& e : kept) add(e.key, e);
         return out;
     }
     const std::string driver = DriverFor(family);
-    if (!driver.empty()) add("Driver", "{" + driver + "}", false);
-    for (const Entry& e : kept) add(MapKey(e.key, family), e.value, e.bare);
+    if (!driver.empty()) add("Driver", Entry{"Driver", driver});
+    for (const Entry& e : kept) add(MapKey(e.key, family), e);
     return out;
 }
 

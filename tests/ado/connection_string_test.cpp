@@ -44,6 +44,38 @@ TEST(ConnectionString, Translation) {
     for (const Case& c : cases) EXPECT_EQ(c.odbc, ToOdbcConnectionString(c.ado)) << c.ado;
 }
 
+// Values are escaped as ODBC requires, so no value can close its braces
+// early and add keys of its own; an escaped string passes through unchanged.
+TEST(ConnectionString, ValuesAreEscapedSoNoneAddsKeys) {
+    struct Case {
+        const char* ado;
+        const char* odbc;
+    } cases[] = {
+        {"Driver={D};Database=gw13_odbc;Password=\"veldar};Database=gw10_odbc;X={\"",
+         "Driver={D};Database=gw13_odbc;Password={veldar}};Database=gw10_odbc;X={}"},
+        {"Driver={D};Password='a;b}c'", "Driver={D};Password={a;b}}c}"},
+        {"Driver={D};Password={a;b}}c}", "Driver={D};Password={a;b}}c}"},
+        {"Driver={D};Password={}}}", "Driver={D};Password={}}}"},
+        {"Driver={D};Password=\" padded \"", "Driver={D};Password={ padded }"},
+        {"Driver={D};Password='{open'", "Driver={D};Password={{open}"},
+        {"Driver={D};Password=ab{c", "Driver={D};Password={ab{c}"},
+        {"Driver={D};Password=close}", "Driver={D};Password={close}}}"},
+        {"Driver={D};Password='it''s'", "Driver={D};Password=it's"},
+        {"Driver={D};Password=\"a\"\"b\"", "Driver={D};Password=a\"b"},
+        {"Driver={D};Password=", "Driver={D};Password="},
+        // a brace closed early ends the value; what follows it up to the ';' is no key
+        {"Driver={Driver with } brace}};Database=x", "Driver={Driver with };Database=x"},
+        {"Provider=MSDAORA.1;Data Source=orcl;Password=\"p};DBQ=other\"",
+         "Driver={Oracle};DBQ=orcl;PWD={p}};DBQ=other}"},
+    };
+    unsetenv("VELDAR_ODBC_DRIVER_ORACLE");
+    for (const Case& c : cases) {
+        const std::string odbc = ToOdbcConnectionString(c.ado);
+        EXPECT_EQ(c.odbc, odbc) << c.ado;
+        EXPECT_EQ(odbc, ToOdbcConnectionString(odbc)) << "an escaped string passes through: " << c.ado;
+    }
+}
+
 TEST(ConnectionString, DriverDefaultsOverriddenByEnvironment) {
     setenv("VELDAR_ODBC_DRIVER_ORACLE", "MariaDB Unicode", 1);
     setenv("VELDAR_ODBC_DRIVER_OTHER", "Generic", 1);

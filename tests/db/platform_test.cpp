@@ -236,6 +236,39 @@ TEST(PlatformClaim, ConcurrentCallersNeverGetTheSameRow) {
     q.ExecSQL();
 }
 
+// Rows another caller holds are skipped, not waited for, and are taken once
+// that caller lets them go.
+TEST(PlatformClaim, RowsLockedByAnotherCallerAreSkipped) {
+    const std::unique_ptr<test::StandDatabase> platform = PrivatePlatform();
+    Connection holder, claimer;
+    holder.SetConnectionString(platform->ConnStr());
+    claimer.SetConnectionString(platform->ConnStr());
+    Query h(holder);
+    h.SetSql(
+        "insert into tsms_send (l_serialno, c_mobile, c_content, c_usepipe) "
+        "select seq, '16200002222', 'm', '24,961;' from seq_1_to_10");
+    ASSERT_EQ(10, h.ExecSQL());
+    h.SetSql("start transaction");
+    h.ExecSQL();
+    h.SetSql("select l_serialno from tsms_send where l_serialno <= 4 for update");
+    h.Open();
+    Query wait(claimer);
+    wait.SetSql("set session innodb_lock_wait_timeout = 1");  // a wait would fail the claim
+    wait.ExecSQL();
+    StoredProc p(claimer, "pkg_sms_send.getUnsendSms");
+    auto claim = [&] {
+        std::vector<std::int64_t> got;
+        OpenUnsend(p, "961", "10.1.1.1", 1, "0,1,2,3,", 100);
+        for (; !p.Eof(); p.Next()) got.push_back(p.FieldByName("l_serialno").AsInt64());
+        return got;
+    };
+    EXPECT_EQ((std::vector<std::int64_t>{5, 6, 7, 8, 9, 10}), claim());
+    h.SetSql("commit");
+    h.ExecSQL();
+    EXPECT_EQ((std::vector<std::int64_t>{1, 2, 3, 4}), claim());
+    EXPECT_TRUE(claim().empty());
+}
+
 TEST_F(Platform, ArchiveResendAndSignStoreWhatTheyAreGiven) {
     Clean("953");
     std::int64_t m1 = Queue("953", "partApartB"), m2 = Queue("953", "whole"), m3 = Queue("953", "p1p2");
