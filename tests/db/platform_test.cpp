@@ -13,6 +13,7 @@
 
 #include "ado/ado.h"
 #include "os/text.h"
+#include "support/private_name.h"
 #include "support/stand_database.h"
 
 namespace veldar::ado {
@@ -20,12 +21,8 @@ namespace {
 
 // A platform database for the running test alone.
 std::unique_ptr<test::StandDatabase> PrivatePlatform() {
-    std::string name = std::string("pf_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                       "_" + std::to_string(::getpid());
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return std::make_unique<test::StandDatabase>(name.substr(0, 64), std::vector<std::string>{"platform.sql"},
-                                                 "MSDAORA.1");
+    return std::make_unique<test::StandDatabase>(test::PrivateName("pf"),
+                                                 std::vector<std::string>{"platform.sql"}, "MSDAORA.1");
 }
 
 class Platform : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include "host/version_check.h"
 #include "os/lock.h"
 #include "os/text.h"
+#include "support/private_name.h"
 #include "support/stand_database.h"
 #include "support/stand_env.h"
 #include "vcl/message_box.h"
@@ -25,10 +26,8 @@ class VersionCheck : public ::testing::Test {
         list_ = {nullptr, &lock_, nullptr, 0, 0};
         writer_ = {nullptr, &list_, nullptr, nullptr};
         // a platform of its own: the test changes its published dates
-        const std::string testName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         platformDb_ = std::make_unique<test::StandDatabase>(
-            ("vc_" + testName + "_" + std::to_string(::getpid())).substr(0, 64),
-            std::vector<std::string>{"platform.sql"}, "MSDAORA.1");
+            test::PrivateName("vc"), std::vector<std::string>{"platform.sql"}, "MSDAORA.1");
         platform_.SetConnectionString(platformDb_->ConnStr());
         platform_.Open();
         Attach(platform_);

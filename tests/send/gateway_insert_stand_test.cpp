@@ -15,6 +15,7 @@
 #include "ado/ado.h"
 #include "os/text.h"
 #include "send/gateway_insert.h"
+#include "support/private_name.h"
 #include "support/stand_database.h"
 
 namespace veldar {
@@ -58,13 +59,8 @@ std::vector<std::string> HostileTexts() {
 class GatewayInsertStand : public ::testing::TestWithParam<Gateway> {
   protected:
     void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name =
-            std::string("gi_") + GetParam().name + "_" + test->name() + "_" + std::to_string(::getpid());
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        gateway_ =
-            std::make_unique<test::StandDatabase>(name.substr(0, 64), GetParam().files, GetParam().provider);
+        gateway_ = std::make_unique<test::StandDatabase>(
+            test::PrivateName(std::string("gi_") + GetParam().name), GetParam().files, GetParam().provider);
         conn_.SetConnectionString(gateway_->ConnStr());
         conn_.Open();
     }

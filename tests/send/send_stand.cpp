@@ -1,6 +1,7 @@
 #include "send_stand.h"
 
 #include "os/lock.h"
+#include "support/private_name.h"
 
 #include <unistd.h>
 
@@ -13,9 +14,9 @@ namespace veldar::test {
 
 void SendSideTest::SetUp() {
     clockScope_ = std::make_unique<ScopedClock>(clock_);
-    platform_ = std::make_unique<StandDatabase>(UniqueName("tp"), std::vector<std::string>{"platform.sql"},
+    platform_ = std::make_unique<StandDatabase>(PrivateName("tp"), std::vector<std::string>{"platform.sql"},
                                                 "MSDAORA.1");
-    logDir_ = (std::filesystem::temp_directory_path() / UniqueName("sendlog")).string();
+    logDir_ = (std::filesystem::temp_directory_path() / PrivateName("sendlog")).string();
     std::filesystem::remove_all(logDir_);
     settings_ = host_tool::DefaultSettings();
     settings_.logDirectory = logDir_;
@@ -67,7 +68,7 @@ void SendSideTest::TearDown() {
 StandDatabase& SendSideTest::AddGateway(bool odbc) {
     std::vector<std::string> files{"gateway_queue.sql", "gateway_13.sql",
                                    odbc ? "gateway_odbc.sql" : "gateway_oracle.sql"};
-    gateways_.push_back(std::make_unique<StandDatabase>(UniqueName("tg" + std::to_string(gateways_.size())),
+    gateways_.push_back(std::make_unique<StandDatabase>(PrivateName("tg" + std::to_string(gateways_.size())),
                                                         files, odbc ? "MSDASQL.1" : "MSDAORA.1"));
     return *gateways_.back();
 }

@@ -99,6 +99,27 @@ void HostRecords::OpenPlatform() {
     platform_.OdbcConnection = platformConnection_->Handle();
 }
 
+bool HostRecords::RevivePlatform() {
+    if (platformConnection_ && platformConnection_->Connected()) {
+        try {
+            ado::Query probe(*platformConnection_);
+            probe.SetSql("select 1 from dual");
+            probe.Open();
+            probe.Close();
+            return true;
+        } catch (const std::exception&) {
+        }
+    }
+    platform_.OdbcConnection = nullptr;
+    platformConnection_.reset();
+    try {
+        OpenPlatform();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void HostRecords::OpenFirstLogFile() {
     const os::DateTime now = os::LocalNow();
     const std::string today = FormatDateTime("yyyymmdd", now);

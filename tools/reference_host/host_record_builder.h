@@ -34,6 +34,9 @@ class HostRecords {
     // the platform record, where the module's version check finds it. Raises
     // ado::AdoError when it cannot connect.
     void OpenPlatform();
+    // Opens the platform connection anew when its session has ended (a killed
+    // session, a restarted server); false when it cannot be reached.
+    bool RevivePlatform();
     // The open platform connection, or null before OpenPlatform.
     ado::Connection* Platform() { return platformConnection_.get(); }
 

@@ -195,7 +195,9 @@ int Run(CommandContext& c) {
     ctx->ServiceRunning = 0;
     pump();
 
-    const PlatformFigures f = CountSince(*c.records.Platform(), baseline);
+    // the session of the start may have ended during the run; unreachable, every figure stays unknown
+    const PlatformFigures f =
+        c.records.RevivePlatform() ? CountSince(*c.records.Platform(), baseline) : PlatformFigures{};
     std::fprintf(c.out,
                  "summary after %.0f s:\n"
                  "  messages taken from the platform       %s\n"

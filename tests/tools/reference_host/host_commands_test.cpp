@@ -17,6 +17,7 @@
 #include "config/untQORNConfig.h"
 #include "os/text.h"
 #include "platform_figures.h"
+#include "support/stand_database.h"
 #include "support/stand_env.h"
 
 namespace {
@@ -250,6 +251,24 @@ TEST(HostRunFigures, CountOnlyThisRunsMessagesAndParts) {
     EXPECT_EQ(f.archived, 3);
     EXPECT_EQ(f.handedBack, 2);
     EXPECT_EQ(f.stillClaimed, 1);
+}
+
+TEST(HostRunFigures, AreCountedAfterTheHostsSessionWasKilled) {
+    veldar::test::StandDatabase db("hostkill_" + std::to_string(getpid()), {"platform.sql"}, "MSDAORA.1");
+    HostRun run(db.ConnStr());
+    const pid_t pid = run.Start("run --seconds 3");
+    bool running = false;
+    for (int i = 0; i < 600 && !running; ++i) {
+        running = Contains(Slurp(run.Dir() / "out"), "receive side not used");
+        if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(running) << Slurp(run.Dir() / "err");
+    EXPECT_GT(db.KillOtherSessions(), 0);
+    Outcome o = run.Wait(pid);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(Contains(o.out, "veldar-host: stopping (time is up)\n")) << o.out;
+    EXPECT_FALSE(Contains(o.out, "n/a")) << o.out;
+    EXPECT_TRUE(Contains(o.out, "  messages taken from the platform       0\n")) << o.out;
 }
 
 TEST(HostRunFigures, AreUnknownWhereThePlatformLacksTheTables) {
