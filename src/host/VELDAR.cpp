@@ -9,6 +9,7 @@
 #include "host/version_check.h"
 #include "os/text.h"
 #include "send/untSendThreadQORN.h"
+#include "ui/qt/settings_dialog.h"
 #include "vcl/application.h"
 #include "veldar/exports.h"
 
@@ -171,6 +172,13 @@ void VELDARSet(int32_t window, THostContext* ctx) {
     Guarded([&] {
         Adopt(ctx);
         veldar::vcl::SetOwnerWindow(window);
+        veldar::TVELDARConfig* config = veldar::host::Config();
+        if (!config) {
+            veldar::LogError(ctx ? ctx->Log : veldar::DefaultLog(),
+                             GBK("岚禾汇讯通道配置未能读取，不能打开配置窗口"));
+            return;
+        }
+        veldar::ui::qt::ShowSettingsDialog(ctx, *config);
     });
 }
 

@@ -1,6 +1,8 @@
 #include "vcl/application.h"
 
 #include <QApplication>
+#include <QWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <cstdlib>
@@ -34,6 +36,14 @@ void EnsureApplication() {
     static char name[] = "VELDAR";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);  // lives until the process ends, as the host's own would
+}
+
+void AttachToOwner(QWidget& widget) {
+    const std::int32_t owner = OwnerWindow();
+    if (owner == 0) return;
+    widget.winId();
+    QWindow* parent = QWindow::fromWinId(static_cast<WId>(static_cast<std::uint32_t>(owner)));
+    if (parent && widget.windowHandle()) widget.windowHandle()->setTransientParent(parent);
 }
 
 WaitCursor::WaitCursor() {

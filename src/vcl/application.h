@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class QWidget;
+
 namespace veldar::vcl {
 
 // Makes the host's window the owner of the module's boxes and dialogs.
@@ -15,6 +17,10 @@ bool HasDisplay();
 
 // Creates the Qt application on the calling thread when none exists yet.
 void EnsureApplication();
+
+// Makes the owner window the transient parent of a top-level widget, where the
+// window system knows that window.
+void AttachToOwner(QWidget& widget);
 
 // The busy cursor while a statement runs; the normal one comes back when it
 // goes. Does nothing without an application object.

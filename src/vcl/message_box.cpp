@@ -2,7 +2,6 @@
 
 #include <QMessageBox>
 #include <QString>
-#include <QWindow>
 
 #include <cstdio>
 #include <mutex>
@@ -53,11 +52,7 @@ BoxResult ShowWithQt(const BoxRequest& request) {
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
-    if (std::int32_t owner = OwnerWindow(); owner != 0) {
-        box.winId();
-        if (QWindow* parent = QWindow::fromWinId(static_cast<WId>(owner)); parent && box.windowHandle())
-            box.windowHandle()->setTransientParent(parent);
-    }
+    AttachToOwner(box);
     int pressed = box.exec();
     if (request.buttons == BoxButtons::YesNo)
         return pressed == QMessageBox::Yes ? BoxResult::Yes : BoxResult::No;

@@ -43,6 +43,25 @@ int Check(CommandContext& c) {
     return passed ? 0 : 1;
 }
 
+// The module's settings dialog, as the host opens it; --service-running marks
+// the service as running, so that the dialog's refusals can be seen.
+int Settings(CommandContext& c) {
+    bool running = false;
+    for (const std::string& a : c.args) {
+        if (a != "--service-running") {
+            std::fprintf(c.err, "veldar-host settings: unexpected argument %s\n", a.c_str());
+            return 2;
+        }
+        running = true;
+    }
+    // without the platform the dialog still opens; its statements then fail in their boxes
+    OpenPlatform(c);
+    c.records.Context()->ServiceRunning = running ? 1 : 0;
+    c.module.VELDARSet(0, c.records.Context());
+    ShowLogged(c.records.Display(), c.out, c.colours);
+    return 0;
+}
+
 }  // namespace
 
 bool OpenPlatform(CommandContext& c) {
@@ -64,6 +83,7 @@ const std::vector<Command>& Commands() {
         {"check", "run the module's package version check on the platform database", Check},
         {"run", "run the channel: [--seconds N] (default: until Ctrl-C or SIGTERM)", Run},
         {"route", "route one uplink message on the platform database: --mobile NUMBER TEXT", Route},
+        {"settings", "open the module's settings dialog: [--service-running]", Settings},
     };
     return commands;
 }

@@ -1,7 +1,10 @@
 // The reference host: its display of logged lines, and its commands run as a
 // program against the built module.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <algorithm>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +76,25 @@ std::string RunProgram(const std::string& command, int& status) {
     while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
     status = pclose(p);
     return out;
+}
+
+TEST(HostProgram, SettingsWithoutADisplayLogsOneLineAndShowsNothing) {
+    char pattern[] = "/tmp/veldar_host_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    std::ofstream(dir / "host.ini") << "[Log]\nDirectory=" << (dir / "logs").string() << "\n";
+    const std::string prefix =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM VELDAR_CONFIG_DIR='" + dir.string() +
+        "' NO_COLOR=1 '" VELDAR_HOST_PROGRAM "' --module '" VELDAR_MODULE_PATH "' --settings '" +
+        (dir / "host.ini").string() + "' settings ";
+    int status = -1;
+    const std::string shown = RunProgram(prefix + "--service-running 2>/dev/null", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(shown.find("没有可用的显示"), std::string::npos) << shown;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+    RunProgram(prefix + "--bogus 2>/dev/null", status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    fs::remove_all(dir);
 }
 
 TEST(HostProgram, VersionAndPipesCommandsPrintTheModulesAnswers) {

@@ -1,0 +1,30 @@
+// What the Qt forms of the settings dialogs share: texts in and out of the
+// module's code page, the dialogs' font, the host's icon, and a guard that
+// keeps an error of a handler inside the dialog.
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QDialog;
+class QWidget;
+
+namespace veldar::ui::qt {
+
+QString ToQt(const std::string& cp936);
+std::string FromQt(const QString& text);
+
+// "宋体" at the given size, or the nearest font that has its characters.
+QFont SongTi(int pixelSize);
+// A fixed-size dialog with only the close and system-menu buttons.
+void MakeFixedDialog(QDialog& dialog, int clientWidth, int clientHeight);
+// "vqico.ico" beside the host executable, when there is one.
+void LoadHostIcon(QWidget& widget);
+// Runs a handler; an error it raises is shown in a box, as the framework
+// shows an error no handler caught, and the dialog goes on.
+void Guarded(const std::function<void()>& handler);
+
+}  // namespace veldar::ui::qt
