@@ -1,5 +1,17 @@
 // The send side: send threads that move a pipe's messages from the platform
 // database into its gateway queue, and the collection the send exports drive.
+//
+// Where each part lives:
+//   send_thread.cpp    a thread's construction, its connection checks and texts
+//   send_loop.cpp      Execute and its cycle: RunCycle, SendBatch (FetchBatch,
+//                      ReadAllowance, TakeRows, HandleRow, SignCount), a message
+//                      (PrepareParts, SendPart: NextSendSerial, InsertPart, then
+//                      Archive or Resend; GiveBack over the allowance) and
+//                      EndClaim, the retry after a reconnection
+//   jam_warning.cpp    warnings while the gateway queue stays above its ceiling
+//   pipe_send.cpp      TPipeSendItem, TPipeSend and the side behind the exports
+//   gateway_insert.*   the tb_queue row in the gateway's dialect
+//   platform_sql.h     the platform statements of fixed text
 #pragma once
 
 #include <atomic>
@@ -57,7 +69,9 @@ class TSendThread : public os::Thread {
   private:
     struct Row;
     enum class Cycle { Next, Exit };
-    enum class Ceiling { Below, Reached, Lost };
+    // How a step leaves the cycle: go on, end it and pause a minute, or end it
+    // and start the next one at once.
+    enum class Step { Go, Pause, Retry };
     // What became of one message: its parts went out (inserted or handed back
     // part by part), or it was given back whole beyond the allowance.
     enum class Handled { Sent, GivenBack };
@@ -71,16 +85,30 @@ class TSendThread : public os::Thread {
     static const DatabaseTexts& GatewayTexts();
 
     bool Connect(ado::Connection& connection, const DatabaseTexts& texts);
+    bool Check(ado::Connection& connection, ado::Query& query, const std::string& statement,
+               const std::string& restoreConnStr, const DatabaseTexts& texts);
     bool PauseUntil(os::Clock::TimePoint since, std::int64_t seconds);
+
     Cycle RunCycle(bool& pauseLong, bool& pauseEmpty);
-    Ceiling CheckQueueCeiling();
-    Handled HandleRow(const Row& row, bool addAdvert, int allowance, int& sentThisCycle);
+    Step SendBatch(bool& pauseEmpty);
+    Step CheckQueueCeiling();
+    Step FetchBatch();
+    bool ReadAllowance(int& allowance);
+    std::vector<Row> TakeRows(std::string& batchError);
+    Handled HandleRow(const Row& row, int allowance, int& sentThisCycle);
+    int PrepareParts(const Row& row);
+    void SendPart(const Row& row, int order, int partCount, const std::string& begin, const std::string& end,
+                  int& sentThisCycle);
+    std::string NextSendSerial();
+    bool InsertPart(const Row& row, const std::string& text, const std::string& sendSerial,
+                    const std::string& begin, const std::string& end);
+    template <class Call, class Report>
+    void EndClaim(Call call, Report report);
     void GiveBack(const Row& row);
     void Archive(const Row& row, const std::string& sendSerial, int order, int partCount, bool isLast,
                  const std::string& text);
     void Resend(const Row& row, bool isLast, const std::string& text);
-    bool Check(ado::Connection& connection, ado::Query& query, const std::string& statement,
-               const std::string& restoreConnStr, const DatabaseTexts& texts);
+    void SignCount(int sentThisCycle);
     bool ProbeParam2();
     void RaiseJamWarning(const TWarnSet& warnSet);
     std::string OperatorCode() const;

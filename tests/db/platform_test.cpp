@@ -13,6 +13,7 @@
 
 #include "ado/ado.h"
 #include "os/text.h"
+#include "send/platform_sql.h"
 #include "support/private_name.h"
 #include "support/stand_database.h"
 
@@ -162,10 +163,7 @@ TEST_F(Platform, FetchClaimsRowsForTheCallerWithTheColumnsOfTheSendLoop) {
     EXPECT_TRUE(p.IsEmpty()) << "carrier 3 rows are not fetched for carriers 0-2";
 
     // the send loop's give-back statement makes a row waiting again
-    EXPECT_EQ(1,
-              Exec("update tsms_send set c_callstatus = '0', c_clientip = null, c_pipe = null, c_childpipe = "
-                   "null,c_threadno = null, c_getdatasign = null where l_serialno = ?",
-                   {BoundValue::Int(b)}));
+    EXPECT_EQ(1, Exec(platform_sql::kGiveBack, {BoundValue::Int(b)}));
     OpenUnsend(p, "951", "10.0.0.9", 1, "3,", 10);
     ASSERT_FALSE(p.IsEmpty());
     EXPECT_EQ(b, p.FieldByName("l_serialno").AsInt64());
@@ -314,10 +312,7 @@ TEST_F(Platform, ArchiveResendAndSignStoreWhatTheyAreGiven) {
     s.CreateParameter("p_threadno", DataType::String, Direction::Input, 10, BoundValue::Text("2"));
     s.CreateParameter("p_sendcnt", DataType::Integer, Direction::Input, 10, BoundValue::Int(1));
     s.ExecProc();
-    const std::string allowance =
-        "select nvl(l_sendcnt,0) as l_subcnt from tsms_sendthread_status where c_pipe = ? and c_childpipe = "
-        "? and "
-        "c_clientip = ? and c_threadno = 2";
+    const std::string allowance = platform_sql::Allowance(2);
     std::vector<BoundValue> key = {BoundValue::Text("24"), BoundValue::Text("953"),
                                    BoundValue::Text("10.0.0.9")};
     EXPECT_EQ("2", One(allowance, key));
@@ -408,8 +403,8 @@ TEST_F(Platform, ValidityFunctionAndSequences) {
         EXPECT_EQ(c.answer,
                   One("select f_sms_valid_idx(?) as iValue from dual", {BoundValue::Text(c.number)}))
             << c.number;
-    std::int64_t a = std::stoll(One("select seq_smssendarchive_sendserial.nextval as isendserial from dual"));
-    std::int64_t b = std::stoll(One("select seq_smssendarchive_sendserial.nextval as isendserial from dual"));
+    std::int64_t a = std::stoll(One(platform_sql::kNextSendSerial));
+    std::int64_t b = std::stoll(One(platform_sql::kNextSendSerial));
     EXPECT_GT(b, a);
     EXPECT_EQ("0", One("select f_sms_segment('13512345678') from dual"));
     EXPECT_EQ("1", One("select f_sms_segment('+8618612345678') from dual"));
