@@ -307,13 +307,8 @@ std::string TSendThread::NextSendSerial() {
         serialQuery_.Close();
         return serial;
     } catch (const std::exception& e) {
-        log_.Error(Format(GBK("获取发送序列号出错, 发送短信失败: %s."), e.what()));
-        os::SleepMs(2000);
-        if (Lost(e)) {
-            CheckPlatform();
-        } else {
-            LogToFile(log_.Writer(), serialQuery_.Describe());
-        }
+        PartFailed(e, Format(GBK("获取发送序列号出错, 发送短信失败: %s."), e.what()),
+                   &TSendThread::CheckPlatform, serialQuery_.Describe());
         return {};
     }
 }
@@ -331,14 +326,22 @@ bool TSendThread::InsertPart(const Row& row, const std::string& text, const std:
         SentCount.fetch_add(1);
         return true;
     } catch (const std::exception& e) {
-        log_.Error(Format(GBK("发送短信失败: %s."), e.what()));
-        os::SleepMs(2000);
-        if (Lost(e)) {
-            CheckGateway();
-        } else {
-            LogToFile(log_.Writer(), insert.Describe());
-        }
+        PartFailed(e, Format(GBK("发送短信失败: %s."), e.what()), &TSendThread::CheckGateway,
+                   insert.Describe());
         return false;
+    }
+}
+
+// A part's statement failed: after a pause the lost connection is made again,
+// or the statement goes to the log file.
+void TSendThread::PartFailed(const std::exception& e, const std::string& text, bool (TSendThread::*check)(),
+                             const std::string& statement) {
+    log_.Error(text);
+    os::SleepMs(2000);
+    if (Lost(e)) {
+        (this->*check)();
+    } else {
+        LogToFile(log_.Writer(), statement);
     }
 }
 

@@ -102,6 +102,8 @@ class TSendThread : public os::Thread {
     std::string NextSendSerial();
     bool InsertPart(const Row& row, const std::string& text, const std::string& sendSerial,
                     const std::string& begin, const std::string& end);
+    void PartFailed(const std::exception& e, const std::string& text, bool (TSendThread::*check)(),
+                    const std::string& statement);
     template <class Call, class Report>
     void EndClaim(Call call, Report report);
     void GiveBack(const Row& row);
