@@ -1,9 +1,5 @@
 #include "support/stand_database.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,15 +22,6 @@ void Run(const std::string& command) {
 }
 
 }  // namespace
-
-std::string UniqueName(const std::string& base) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name =
-        base + "_" + (info ? std::string(info->name()) : "x") + "_" + std::to_string(::getpid());
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name.substr(0, 60);
-}
 
 StandDatabase::StandDatabase(std::string name, const std::vector<std::string>& files,
                              const std::string& provider)

@@ -11,10 +11,6 @@
 
 namespace veldar::test {
 
-// A database name of `base`, the running test's name and the process id, so
-// that tests running side by side never share a database.
-std::string UniqueName(const std::string& base);
-
 class StandDatabase {
   public:
     // `provider` replaces the Oracle provider of the stand's platform string.

@@ -5,6 +5,7 @@
 
 #include "common/format.h"
 #include "dialog_fixture.h"
+#include "support/private_name.h"
 #include "support/stand_database.h"
 #include "ui/untQORNSet.h"
 
@@ -18,7 +19,7 @@ class SettingsOnStand : public DialogTest {
   protected:
     void SetUp() override {
         DialogTest::SetUp();
-        db_ = std::make_unique<StandDatabase>(UniqueName("dlg"), std::vector<std::string>{"platform.sql"},
+        db_ = std::make_unique<StandDatabase>(PrivateName("dlg"), std::vector<std::string>{"platform.sql"},
                                               "MSDAORA.1");
         settings_.platformConnection = db_->ConnStr();
         Context();
