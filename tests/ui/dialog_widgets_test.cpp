@@ -21,6 +21,7 @@
 #include "common/string_mgr.h"
 #include "dialog_fixture.h"
 #include "os/paths.h"
+#include "support/private_name.h"
 #include "support/stand_database.h"
 #include "ui/qt/frmDataLink.h"
 #include "ui/qt/frmQORNSet.h"
@@ -78,7 +79,7 @@ class DialogWidgets : public DialogTest {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         vcl::EnsureApplication();
         DialogTest::SetUp();
-        db_ = std::make_unique<StandDatabase>(UniqueName("dlgw"), std::vector<std::string>{"platform.sql"},
+        db_ = std::make_unique<StandDatabase>(PrivateName("dlgw"), std::vector<std::string>{"platform.sql"},
                                               "MSDAORA.1");
         settings_.platformConnection = db_->ConnStr();
         settings_.channelInUse[VELDAR_SWITCH_OWN_CHANNEL] = true;
