@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/router_statements.h"
 #include "common/string_mgr.h"
 
 namespace veldar {
@@ -11,43 +12,6 @@ namespace {
 using ado::BoundValue;
 
 constexpr const char* kAnswer = "hall answer";
-
-// The codes a hall's own row offers, each as a candidate of type "0".
-std::string HallCodes(const std::vector<const char*>& columns, const char* order) {
-    std::string sql;
-    for (const char* column : columns) {
-        if (!sql.empty()) sql += " union all";
-        sql += std::string(" select upper(trim(t.") + column +
-               ")) as c_taskcode, '0' as c_type, lengthb(trim(t." + column + ")) as l_leng" + order +
-               " from tsms_task t where t.l_smsid = ? and t.c_isuse = '1'";
-    }
-    return sql;
-}
-
-// The nodes below `parent`, with their own type.
-std::string Nodes(const char* order) {
-    return std::string(
-               " select upper(trim(t.c_taskcode)) as c_taskcode, trim(t.c_type) as c_type,"
-               " lengthb(trim(t.c_taskcode)) as l_leng") +
-           order + " from tsms_hallnode t where t.l_parent = ? and t.l_hallid = ? and t.c_isuse = '1'";
-}
-
-const std::string& RootCandidates() {
-    static const std::string sql =
-        "select  c_taskcode, c_type, l_leng from (" +
-        HallCodes({"c_taskcode", "c_exitcode", "c_returncode", "c_returnorigincode"}, "") + " union all" +
-        Nodes("") + ") c order by  l_leng desc";
-    return sql;
-}
-
-// Below the root the hall's own code is not offered; children come before siblings.
-const std::string& NodeCandidates() {
-    static const std::string sql =
-        "select  c_taskcode, c_type, l_leng from (" +
-        HallCodes({"c_exitcode", "c_returncode", "c_returnorigincode"}, ", 1 as l_order") + " union all" +
-        Nodes(", 1 as l_order") + " union all" + Nodes(", 2 as l_order") + ") c order by l_order,l_leng desc";
-    return sql;
-}
 
 struct Candidate {
     std::string code, type;
@@ -71,19 +35,11 @@ std::int64_t IntOrZero(const ado::Field& f) {
 }  // namespace
 
 THallRouter::THallRouter(ado::Connection& connection)
-    : hallState_(connection, "hall state",
-                 "select t.l_hallid, t.l_curnode from tsms_hall_actionstate t where t.d_alivetime >= sysdate"
-                 " and t.c_commexit = '0' and trim(t.c_mobile) = substr(?, -11)"),
-      hallCutFlag_(connection, "hall cut flag",
-                   "select nvl(t1.c_cutdistinguish,'1') as c_cutdistinguish from tsms_task t1"
-                   " where t1.l_smsid =  ? and t1.c_isuse  =  '1'"),
-      rootCandidates_(connection, "root candidates", RootCandidates()),
-      currentNode_(connection, "current node",
-                   "select upper(trim(t1.c_taskcode)) as c_taskcode, t1.l_parent, t1.c_type,"
-                   " nvl(t2.c_cutdistinguish,'1') as c_cutdistinguish from tsms_hallnode t1, tsms_task t2"
-                   " where t1.l_hallid =  ? and t1.l_serial =  ? and t1.l_hallid =  t2.l_smsid"
-                   " and t1.c_isuse  =  '1' and t2.c_isuse  =  '1'"),
-      nodeCandidates_(connection, "node candidates", NodeCandidates()) {}
+    : hallState_(connection, "hall state", router_sql::kHallState),
+      hallCutFlag_(connection, "hall cut flag", router_sql::kHallCutFlag),
+      rootCandidates_(connection, "root candidates", router_sql::kRootCandidates),
+      currentNode_(connection, "current node", router_sql::kCurrentNode),
+      nodeCandidates_(connection, "node candidates", router_sql::kNodeCandidates) {}
 
 bool THallRouter::RouteByHall(const std::string& mobile, std::string& text, std::string& hallType,
                               TRouteObserver* observer) {

@@ -2,28 +2,13 @@
 
 #include <vector>
 
+#include "common/router_statements.h"
 #include "common/string_mgr.h"
 
 namespace veldar {
 namespace {
 
 using ado::BoundValue;
-
-// Codes that may stand glued to the text after them: task and hall codes
-// before dummy codes, the longest first within each.
-constexpr const char* kSplitCandidates =
-    "select c_code, l_leng, c_taskcode, l_order from ("
-    " select upper(trim(t1.c_taskcode)) as c_code, lengthb(trim(t1.c_taskcode)) as l_leng,"
-    " upper(trim(t1.c_taskcode)) as c_taskcode, 1 as l_order"
-    " from tsms_task t1 where t1.c_smstype = '1' and nvl(t1.c_cutdistinguish, '1') = '1'"
-    " union all"
-    " select upper(trim(t1.c_dummycode)), lengthb(trim(t1.c_dummycode)), upper(trim(t1.c_taskcode)), 2"
-    " from tsms_dummycode t1, tsms_task t2 where t1.c_isuse = '1' and nvl(t1.c_dummytype,'0') = '0'"
-    " and t1.c_taskcode = t2.c_taskcode and nvl(t2.c_cutdistinguish, '1') = '1'"
-    " union all"
-    " select upper(trim(t1.c_taskcode)), lengthb(trim(t1.c_taskcode)), upper(trim(t1.c_taskcode)), 1"
-    " from tsms_task t1 where t1.c_isuse = '1' and t1.c_ishall = '1' and nvl(t1.c_cutdistinguish, '1') = '1'"
-    ") t order by l_order,l_leng desc";
 
 std::string WordsFrom(const std::vector<std::string>& words, std::size_t from) {
     std::string out;
@@ -42,30 +27,14 @@ bool IsAllowedInCode(char c) {
 }  // namespace
 
 TTaskCodes::TTaskCodes(ado::Connection& connection)
-    : taskByCode_(connection, "task by code",
-                  "select * from tsms_task t1 where upper(c_taskcode) = upper(?) and c_smstype = '1'"),
-      taskValidation_(connection, "task validation",
-                      "select nvl(c_validate, '0') as c_validate from tsms_task"
-                      " where upper(c_taskcode) = upper(?) and c_smstype = '1'"),
-      taskValidationAnyType_(connection, "task validation, any type",
-                             "select nvl(c_validate, '0') as c_validate from tsms_task"
-                             " where upper(c_taskcode) = upper(?)"),
-      hallTask_(connection, "hall task",
-                "select upper(trim(t1.c_taskcode)) as c_taskcode from tsms_task t1"
-                " where t1.c_isuse = '1' and upper(t1.c_taskcode) = upper(?) and t1.c_ishall = '1'"),
-      plainDummy_(connection, "plain dummy",
-                  "select c_taskcode, c_param from tsms_dummycode where upper(c_dummycode) = upper(?)"
-                  " and nvl(c_dummytype,'0') = '0' and c_isuse = '1'"),
-      patternDummies_(connection, "pattern dummies",
-                      "select t1.l_dummysubtype, t1.c_taskcode, t1.c_param, t1.c_dummycode,"
-                      " length(t1.c_dummycode) as l_leng,t2.c_workflow"
-                      " from tsms_dummycode t1 ,tsms_task t2"
-                      " where t1.l_dummysubtype in (1, 2) and nvl(t1.c_isuse,'0') = '1'"
-                      " and nvl(t1.c_dummytype,'0') = '1' and t1.c_taskcode = t2.c_taskcode"
-                      " order by l_dummysubtype, l_leng desc"),
-      accountCount_(connection, "account count",
-                    "select count(1) as l_count from taccoinfo where c_mobileno = ?"),
-      splitCandidates_(connection, "split candidates", kSplitCandidates) {}
+    : taskByCode_(connection, "task by code", router_sql::kTaskByCode),
+      taskValidation_(connection, "task validation", router_sql::kTaskValidation),
+      taskValidationAnyType_(connection, "task validation, any type", router_sql::kTaskValidationAnyType),
+      hallTask_(connection, "hall task", router_sql::kHallTask),
+      plainDummy_(connection, "plain dummy", router_sql::kPlainDummy),
+      patternDummies_(connection, "pattern dummies", router_sql::kPatternDummies),
+      accountCount_(connection, "account count", router_sql::kAccountCount),
+      splitCandidates_(connection, "split candidates", router_sql::kSplitCandidates) {}
 
 bool TTaskCodes::IsKnownCode(const std::string& word, TRouteObserver* observer) {
     std::string w = TStringMgr::UpperAscii(word);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/encrypt.h"
+#include "common/router_statements.h"
 #include "common/string_mgr.h"
 
 namespace veldar {
@@ -38,8 +39,7 @@ bool IsNumberedCode(const std::string& code) {
 TUplinkRouter::TUplinkRouter(ado::Connection& connection)
     : hall_(connection),
       codes_(connection),
-      passwordMode_(connection, "password mode",
-                    "select t1.c_value from tsms_parameter t1 where t1.c_item = 'UpEncodePwdMode'") {}
+      passwordMode_(connection, "password mode", router_sql::kPasswordMode) {}
 
 TUplinkRoute TUplinkRouter::RouteUplink(ado::Connection& connection, const std::string& mobile,
                                         const std::string& received, TRouteObserver* observer) {
