@@ -12,6 +12,15 @@ namespace {
 
 std::atomic<std::int32_t> ownerWindow{0};
 
+bool Set(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+}
+
+// Where the window system named in the environment cannot be reached, Qt
+// falls back to this platform, which shows nothing, instead of aborting.
+constexpr const char* kNoWindowSystem = "minimal";
+
 }  // namespace
 
 void SetOwnerWindow(std::int32_t window) {
@@ -22,19 +31,20 @@ std::int32_t OwnerWindow() {
 }
 
 bool HasDisplay() {
-    auto set = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v != nullptr && *v != '\0';
-    };
-    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+    if (!Set("QT_QPA_PLATFORM") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) return false;
+    EnsureApplication();
+    return Set("QT_QPA_PLATFORM") || QGuiApplication::platformName() != QLatin1String(kNoWindowSystem);
 }
 
 void EnsureApplication() {
     if (QCoreApplication::instance() != nullptr) return;
     // Qt keeps references to argc and argv for the application's whole life.
-    static int argc = 1;
     static char name[] = "VELDAR";
-    static char* argv[] = {name, nullptr};
+    static char platformOption[] = "-platform";
+    static char platforms[] = "xcb;wayland;minimal";
+    static char* argv[] = {name, platformOption, platforms, nullptr};
+    // a platform the operator named is taken as named
+    static int argc = Set("QT_QPA_PLATFORM") ? 1 : 3;
     new QApplication(argc, argv);  // lives until the process ends, as the host's own would
 }
 

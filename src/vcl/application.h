@@ -12,7 +12,8 @@ namespace veldar::vcl {
 void SetOwnerWindow(std::int32_t window);
 std::int32_t OwnerWindow();
 
-// True when a window system can be reached (or Qt was told a platform).
+// True when a window system can be reached, or Qt was told a platform. When
+// the environment names one, this makes the application object to find out.
 bool HasDisplay();
 
 // Creates the Qt application on the calling thread when none exists yet.

@@ -83,15 +83,21 @@ TEST(HostProgram, SettingsWithoutADisplayLogsOneLineAndShowsNothing) {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path dir = pattern;
     std::ofstream(dir / "host.ini") << "[Log]\nDirectory=" << (dir / "logs").string() << "\n";
-    const std::string prefix =
-        "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM VELDAR_CONFIG_DIR='" + dir.string() +
-        "' NO_COLOR=1 '" VELDAR_HOST_PROGRAM "' --module '" VELDAR_MODULE_PATH "' --settings '" +
-        (dir / "host.ini").string() + "' settings ";
+    const std::string command = "VELDAR_CONFIG_DIR='" + dir.string() +
+                                "' NO_COLOR=1 '" VELDAR_HOST_PROGRAM "' --module '" VELDAR_MODULE_PATH
+                                "' --settings '" +
+                                (dir / "host.ini").string() + "' settings ";
+    const std::string prefix = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + command;
     int status = -1;
     const std::string shown = RunProgram(prefix + "--service-running 2>/dev/null", status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(shown.find("没有可用的显示"), std::string::npos) << shown;
     EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+    // a display that cannot be reached is no display either: Qt must not abort the host
+    const std::string unreachable = RunProgram(
+        "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:9999 " + command + "2>/dev/null", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(unreachable.find("没有可用的显示"), std::string::npos) << unreachable;
     RunProgram(prefix + "--bogus 2>/dev/null", status);
     EXPECT_EQ(WEXITSTATUS(status), 2);
     fs::remove_all(dir);
