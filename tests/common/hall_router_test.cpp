@@ -17,7 +17,8 @@ using test::RouterStand;
 using test::TaskRow;
 
 // Hall 100 (cut flag NULL, so glued codes are cut):
-//   root: HALL, EXIT, BACK, HOME (type 0); A(101, type 1), B(102, type 2), AB(104, type 6), lo(105, type 7)
+//   root: HALL, EXIT, BACK, HOME (type 0); A(101, type 1), B(102, type 2), AB(104, type 6), lo(105, type 7),
+//         Q乤(107, type 4)
 //   under A: X(111, type 3), B(113, type 5), 查询(114, type 8)
 //   under B: Z(121, type 1)
 // Hall 200 (cut flag "0", no exit or return codes): C(201, type 2)
@@ -36,6 +37,7 @@ class HallRouter : public RouterStand {
         AddNode({.serial = 102, .hall = 100, .parent = 100, .code = "B", .type = "2"});
         AddNode({.serial = 104, .hall = 100, .parent = 100, .code = "AB", .type = "6"});
         AddNode({.serial = 105, .hall = 100, .parent = 100, .code = "lo", .type = "7"});
+        AddNode({.serial = 107, .hall = 100, .parent = 100, .code = "Q" + GBK("乤"), .type = "4"});
         AddNode({.serial = 106, .hall = 100, .parent = 100, .code = "OFF", .type = "9", .isuse = "0"});
         AddNode({.serial = 111, .hall = 100, .parent = 101, .code = "X", .type = "3"});
         AddNode({.serial = 113, .hall = 100, .parent = 101, .code = " b ", .type = "5"});
@@ -108,6 +110,10 @@ TEST_F(HallRouter, CodesOfferedAtEachPosition) {
         {"13900000100", "ab7 z", "AB 7 z", "6"},
         {"13900000100", "a7b", "A 7B", "1"},
         {"13900000100", "exit2", "EXIT 2", "0"},
+        // a double-byte character whose second byte is an ASCII letter stays whole
+        {"13900000100", "q" + GBK("乤"), "q" + GBK("乤"), "4"},
+        {"13900000100", "q" + GBK("乤") + "5x", "Q" + GBK("乤") + " 5X", "4"},
+        {"13900000100", "Q" + GBK("丄"), "Q" + GBK("丄"), "-2"},
         // below the root: no hall code of its own; children, then siblings
         {"13900000101", "hall", "hall", "-2"},
         {"13900000101", "home", "home", "0"},

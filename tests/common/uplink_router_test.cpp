@@ -152,6 +152,23 @@ TEST_F(UplinkRouter, EveryMessageSeesTheTablesOfItsMoment) {
     EXPECT_EQ("N", inHall.TaskCode);
 }
 
+// A receive thread keeps its router while it reconnects its connection.
+TEST_F(UplinkRouter, KeptRouterWorksAgainAfterAReconnection) {
+    TUplinkRouter router(Conn());
+    const TUplinkRoute before = router.RouteUplink(kOutside, "dm x");
+    EXPECT_EQ("TQ", before.TaskCode);
+
+    ASSERT_GE(Db().KillOtherSessions(), 1);
+    const TUplinkRoute lost = router.RouteUplink(kOutside, "dm x");
+    EXPECT_EQ("dm", lost.TaskCode) << "the failed hall step routes as a hall answer, nothing raised";
+    EXPECT_EQ("-1", lost.HallType);
+    EXPECT_EQ("", lost.DummyCode);
+
+    Conn().Close();
+    Conn().Open();
+    ExpectRoute(before, router.RouteUplink(kOutside, "dm x"));
+}
+
 TEST_F(UplinkRouter, TrailNamesWhatMatched) {
     struct Recorder : TRouteObserver {
         std::map<std::string, std::string> steps;
