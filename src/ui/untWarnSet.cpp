@@ -78,7 +78,10 @@ void TWarnSetLogic::Tick(int index, bool ticked) {
 
 void TWarnSetLogic::Confirm(const std::string& phones, const std::string& content) {
     warnSet_.Phones = TStringMgr::Trim(phones);
-    warnSet_.Content = TStringMgr::Trim(content);
+    // QORN.ini holds one line per value: a line break of the text becomes a blank
+    warnSet_.Content = TStringMgr::ReplaceAll(
+        TStringMgr::ReplaceAll(TStringMgr::ReplaceAll(TStringMgr::Trim(content), "\r\n", " "), "\r", " "),
+        "\n", " ");
     warnSet_.Pipe.clear();
     for (std::size_t i = 1; i < pipes_.size(); ++i)
         if (ticked_[i])

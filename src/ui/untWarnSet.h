@@ -37,7 +37,8 @@ class TWarnSetLogic {
     // pipes exclude each other.
     void Tick(int index, bool ticked);
 
-    // OK: the record from the edits and the ticked entries, in list order.
+    // OK: the record from the edits and the ticked entries, in list order;
+    // line breaks of the content become blanks.
     void Confirm(const std::string& phones, const std::string& content);
     // The record as built, or as OK rewrote it.
     const TWarnSet& WarnSet() const { return warnSet_; }

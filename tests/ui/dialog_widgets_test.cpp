@@ -208,6 +208,21 @@ TEST_F(DialogWidgets, TheWarningDialogEditsThePipesRecord) {
     EXPECT_EQ(form.Logic().Entry(0).JamWarnPipe, "1,2;");
 }
 
+TEST_F(DialogWidgets, AnUnreadablePipeListIsReportedAndTheDialogGoesOn) {
+    settings_.ownChannelPipes = "1,a;x,b";
+    records_.reset();
+    Context();
+    records_->OpenPlatform();
+    TVELDARConfig& config = Config("[PipeSet0]\nPipeNO=1\nUseWarn=1\n");
+    TfrmQORNSet form(Context(), config);
+    form.show();
+    Click(form, "btnsetwarn");  // no warning dialog opens: nothing would answer it
+    EXPECT_THAT(TakeBoxes(), ::testing::ElementsAre(std::string("VELDAR|通道列表中的通道编号“x”不是整数")));
+    EXPECT_TRUE(form.isVisible());
+    Click(form, "btnOK");
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
 TEST_F(DialogWidgets, TheDataLinkPromptEditsTestsAndCancels) {
     const std::string start = db_->ConnStr();
     {

@@ -92,6 +92,10 @@ TEST(WarnSetLogic, OkWritesTheTickedPipesInListOrderAndTrimsTheTexts) {
     // the pair of a switched-off channel is dropped
     EXPECT_EQ(w.WarnSet().Pipe, "1,2;3,1;3,2;");
 
+    // the settings file holds one line per value
+    w.Confirm("", G("第一行\r\n第二行\n第三\r行"));
+    EXPECT_EQ(w.WarnSet().Content, G("第一行 第二行 第三 行"));
+
     TWarnSetLogic all({"", "", ""}, kChannels);
     all.Confirm("", "");
     EXPECT_EQ(all.WarnSet().Pipe, "");
