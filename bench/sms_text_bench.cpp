@@ -69,8 +69,9 @@ BENCHMARK(BM_CarrierOf);
 void BM_BuildInsert(benchmark::State& state) {
     const std::string text = ChineseText(70);
     for (auto _ : state) {
-        veldar::GatewayInsert ins = veldar::BuildInsert(0, true, "13512345678", text, "SP01", "1234567890",
-                                                        "2012-06-28 00:00:00", "2012-07-28 23:59:59", "X1");
+        veldar::GatewayInsert ins =
+            veldar::BuildInsert(veldar::GatewayKind::Oracle, true, "13512345678", text, "SP01", "1234567890",
+                                "2012-06-28 00:00:00", "2012-07-28 23:59:59", "X1");
         benchmark::DoNotOptimize(ins.sql.data());
     }
 }

@@ -2,9 +2,10 @@
 
 namespace veldar {
 
-bool TMobileMgr::HasLongBit(std::uint8_t bits, int carrier) {
-    if (carrier < 0 || carrier > 3) return false;
-    return (bits & (1u << carrier)) != 0;
+bool TMobileMgr::HasLongBit(std::uint8_t bits, Carrier carrier) {
+    const auto code = static_cast<unsigned>(carrier);
+    if (code > static_cast<unsigned>(Carrier::Other)) return false;
+    return (bits & (1u << code)) != 0;
 }
 
 }  // namespace veldar

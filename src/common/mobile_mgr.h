@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "common/codes.h"
+
 namespace veldar {
 
 class TMobileMgr {
@@ -13,8 +15,8 @@ class TMobileMgr {
     static std::uint8_t LongBits(bool mobile, bool unicom, bool telecom) {
         return static_cast<std::uint8_t>((mobile ? 1 : 0) | (unicom ? 2 : 0) | (telecom ? 4 : 0));
     }
-    // carrier: 0 China Mobile, 1 China Unicom, 2 China Telecom, 3 other.
-    static bool HasLongBit(std::uint8_t bits, int carrier);
+    // False for a code outside the carriers.
+    static bool HasLongBit(std::uint8_t bits, Carrier carrier);
 };
 
 }  // namespace veldar

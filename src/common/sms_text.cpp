@@ -86,18 +86,18 @@ void ResetInfo(TSMSInfo& info) {
     info.AdvertText.clear();
 }
 
-int CarrierOf(const TSmsRules* rules, std::string_view number) {
+Carrier CarrierOf(const TSmsRules* rules, std::string_view number) {
     const std::u16string wide = os::Cp936ToUtf16(number);
-    if (wide.empty() || !rules) return 3;
+    if (wide.empty() || !rules) return Carrier::Other;
     const std::u16string lists[3] = {os::Cp936ToUtf16(Narrow(rules->MobilePrefixes)),
                                      os::Cp936ToUtf16(Narrow(rules->UnicomPrefixes)),
                                      os::Cp936ToUtf16(Narrow(rules->TelecomPrefixes))};
     for (std::size_t width : {std::size_t{3}, std::size_t{4}}) {
         const std::u16string head = wide.substr(0, width);
-        for (int carrier = 0; carrier < 3; ++carrier)
-            if (lists[carrier].find(head) != std::u16string::npos) return carrier;
+        for (std::uint8_t carrier = 0; carrier < 3; ++carrier)
+            if (lists[carrier].find(head) != std::u16string::npos) return static_cast<Carrier>(carrier);
     }
-    return 3;
+    return Carrier::Other;
 }
 
 std::u16string PickAdvert(const TAdvertCollection* adverts, int room) {

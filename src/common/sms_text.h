@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/codes.h"
 #include "veldar/host_records.h"
 
 namespace veldar {
@@ -21,8 +22,9 @@ struct TSMSInfo {
 
 void ResetInfo(TSMSInfo& info);
 
-// 0 China Mobile, 1 China Unicom, 2 China Telecom, 3 other.
-int CarrierOf(const TSmsRules* rules, std::string_view number);
+// By the first three, then four characters of the number in the rules'
+// prefix lists; Other when none holds them.
+Carrier CarrierOf(const TSmsRules* rules, std::string_view number);
 
 // Fills `parts` with the ordinary messages of `text` (at least one: an empty
 // text is one empty part); may append an advert to the last part.

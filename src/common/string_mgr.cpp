@@ -113,7 +113,7 @@ std::string TStringMgr::LocalAddress() {
     return os::LocalIPv4Address();
 }
 
-std::uint8_t TStringMgr::ProviderKind(const std::string& connStr) {
+GatewayKind TStringMgr::ProviderKind(const std::string& connStr) {
     const std::string t = UpperAscii(Trim(connStr));
     const int p = PosFrom("PROVIDER", t, 1);
     const int a = PosFrom("=", t, p + 1);
@@ -123,11 +123,11 @@ std::uint8_t TStringMgr::ProviderKind(const std::string& connStr) {
         provider = t.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a - 1));
     auto has = [&](const char* name) { return Find(provider, name) != std::string::npos; };
     if (provider == "MSDAORA.1" || provider == "ORAOLEDB.ORACLE.1" || has("MSDAORA") || has("ORAOLEDB"))
-        return 0;
-    if (provider == "SQLOLEDB.1" || has("SQLOLEDB")) return 1;
-    if (provider == "MSDASQL.1" || has("MSDASQL")) return 2;
-    if (provider == "IBMDADB2.1" || has("IBMDADB")) return 3;
-    return 4;
+        return GatewayKind::Oracle;
+    if (provider == "SQLOLEDB.1" || has("SQLOLEDB")) return GatewayKind::SqlServer;
+    if (provider == "MSDASQL.1" || has("MSDASQL")) return GatewayKind::Odbc;
+    if (provider == "IBMDADB2.1" || has("IBMDADB")) return GatewayKind::Db2;
+    return GatewayKind::Other;
 }
 
 std::string TStringMgr::Trim(const std::string& text) {

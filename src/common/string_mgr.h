@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/codes.h"
+
 namespace veldar {
 
 class TStringMgr {
@@ -28,9 +30,8 @@ class TStringMgr {
 
     // This machine's IPv4 address in dotted form; empty when it cannot be found.
     static std::string LocalAddress();
-    // Kind of database a connection string reaches: 0 Oracle, 1 SQL Server,
-    // 2 ODBC, 3 DB2, 4 other.
-    static std::uint8_t ProviderKind(const std::string& connStr);
+    // Kind of database a connection string reaches, read from its provider.
+    static GatewayKind ProviderKind(const std::string& connStr);
 
     // Drops leading and trailing bytes up to 0x20 (blanks and control characters).
     static std::string Trim(const std::string& text);

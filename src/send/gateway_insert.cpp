@@ -4,26 +4,26 @@
 
 namespace veldar {
 
-std::string SqlValue(std::string_view value, std::string_view kind, int gatewayKind,
+std::string SqlValue(std::string_view value, std::string_view kind, GatewayKind gatewayKind,
                      std::vector<std::string>& values) {
     if (value.empty()) return "null";
     if (kind == "date") {
         if (value == "sysdate") {
-            if (gatewayKind == kGatewaySqlServer) return "getdate()";
-            if (gatewayKind == kGatewayOdbc) return "now()";
+            if (gatewayKind == GatewayKind::SqlServer) return "getdate()";
+            if (gatewayKind == GatewayKind::Odbc) return "now()";
             return "sysdate";
         }
         values.emplace_back(value);
-        if (gatewayKind == kGatewayOracle) return "to_date(?, 'yyyy-mm-dd hh24:mi:ss')";
+        if (gatewayKind == GatewayKind::Oracle) return "to_date(?, 'yyyy-mm-dd hh24:mi:ss')";
         return "?";
     }
     values.emplace_back(value);
     return "?";
 }
 
-GatewayInsert BuildInsert(int gatewayKind, bool hasParam2, std::string_view phone, std::string_view msg,
-                          std::string_view sendId, std::string_view sendSerial, std::string_view beginTime,
-                          std::string_view endTime, std::string_view xtbs) {
+GatewayInsert BuildInsert(GatewayKind gatewayKind, bool hasParam2, std::string_view phone,
+                          std::string_view msg, std::string_view sendId, std::string_view sendSerial,
+                          std::string_view beginTime, std::string_view endTime, std::string_view xtbs) {
     GatewayInsert insert;
     std::vector<std::string>& v = insert.values;
     std::string list = SqlValue(TStringMgr::Trim(std::string(phone)), "string", gatewayKind, v);

@@ -7,16 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace veldar {
+#include "common/codes.h"
 
-// Gateway kinds as read from the provider of a connection string.
-enum : int {
-    kGatewayOracle = 0,
-    kGatewaySqlServer = 1,
-    kGatewayOdbc = 2,
-    kGatewayDb2 = 3,
-    kGatewayOther = 4
-};
+namespace veldar {
 
 struct GatewayInsert {
     std::string sql;
@@ -29,13 +22,13 @@ struct GatewayInsert {
 // The SQL for one value of kind "int", "string" or "date": "null" when the
 // value is empty, the current-time word of the dialect for the date
 // "sysdate", otherwise a marker whose value is appended to `values`.
-std::string SqlValue(std::string_view value, std::string_view kind, int gatewayKind,
+std::string SqlValue(std::string_view value, std::string_view kind, GatewayKind gatewayKind,
                      std::vector<std::string>& values);
 
 // `beginTime` and `endTime` are "yyyy-mm-dd hh:mm:ss" or the word "sysdate".
 // Phone, send id and XTBS are trimmed here; the message text goes as it is.
-GatewayInsert BuildInsert(int gatewayKind, bool hasParam2, std::string_view phone, std::string_view msg,
-                          std::string_view sendId, std::string_view sendSerial, std::string_view beginTime,
-                          std::string_view endTime, std::string_view xtbs);
+GatewayInsert BuildInsert(GatewayKind gatewayKind, bool hasParam2, std::string_view phone,
+                          std::string_view msg, std::string_view sendId, std::string_view sendSerial,
+                          std::string_view beginTime, std::string_view endTime, std::string_view xtbs);
 
 }  // namespace veldar

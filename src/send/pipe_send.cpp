@@ -77,7 +77,7 @@ bool TPipeSend::Running() const {
             const TPipeSendItem& item = Item(j);
             for (int k = 0; k < item.ThreadCount(); ++k) {
                 const TSendThread* thread = item.Thread(k);
-                if (thread && thread->State.load() != kStateFinished) return true;
+                if (thread && thread->State.load() != WorkerState::Finished) return true;
             }
         }
     } catch (...) {

@@ -70,7 +70,7 @@ bool TSendThread::PauseUntil(os::Clock::TimePoint since, std::int64_t seconds) {
 
 void TSendThread::Execute() {
     try {
-        State.store(kStateRunning);
+        State.store(WorkerState::Running);
         log_.Info(GBK("开始运行"));
         if (segments_.empty()) {
             log_.Error(GBK("请先选择要发送的手机号码类型再发送短信！"));
@@ -90,7 +90,7 @@ void TSendThread::Execute() {
         log_.Error(GBK("退出"));
     } catch (...) {
     }
-    State.store(kStateFinished);
+    State.store(WorkerState::Finished);
 }
 
 TSendThread::Cycle TSendThread::RunCycle(bool& pauseLong, bool& pauseEmpty) {
@@ -261,9 +261,10 @@ int TSendThread::PrepareParts(const Row& row) {
     ResetInfo(smsInfo_);
     smsInfo_.AddAdvert = row.addAdvert;
     const TSmsRules* rules = hostContext_->SmsRules;
-    const int carrier = CarrierOf(rules, row.mobile);
-    const bool asLong = (longMobile_ && longUnicom_ && longTelecom_) || (carrier == 0 && longMobile_) ||
-                        (carrier == 1 && longUnicom_) || (carrier == 2 && longTelecom_);
+    const Carrier carrier = CarrierOf(rules, row.mobile);
+    const bool asLong =
+        (longMobile_ && longUnicom_ && longTelecom_) || (carrier == Carrier::Mobile && longMobile_) ||
+        (carrier == Carrier::Unicom && longUnicom_) || (carrier == Carrier::Telecom && longTelecom_);
     parts_.clear();
     if (!asLong) {
         SplitMessage(rules, parts_, row.content, smsInfo_);

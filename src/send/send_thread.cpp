@@ -54,12 +54,13 @@ TSendThread::TSendThread(THostContext* ctx, int threadNo, TVELDARItem& config)
     gatewayConn_.SetConnectionString(config_.ConnStr);
     gatewayKind_ = TStringMgr::ProviderKind(config_.ConnStr);
 
-    if (config_.SendMobile) segments_ += "0,";
-    if (config_.SendUnicome) segments_ += "1,";
-    if (config_.SendTelecom) segments_ += "2,";
-    longMobile_ = TMobileMgr::HasLongBit(config_.UseLong, 0);
-    longUnicom_ = TMobileMgr::HasLongBit(config_.UseLong, 1);
-    longTelecom_ = TMobileMgr::HasLongBit(config_.UseLong, 2);
+    auto segment = [this](Carrier carrier) { segments_ += std::to_string(static_cast<int>(carrier)) + ","; };
+    if (config_.SendMobile) segment(Carrier::Mobile);
+    if (config_.SendUnicome) segment(Carrier::Unicom);
+    if (config_.SendTelecom) segment(Carrier::Telecom);
+    longMobile_ = TMobileMgr::HasLongBit(config_.UseLong, Carrier::Mobile);
+    longUnicom_ = TMobileMgr::HasLongBit(config_.UseLong, Carrier::Unicom);
+    longTelecom_ = TMobileMgr::HasLongBit(config_.UseLong, Carrier::Telecom);
 
     // The first statement on the platform connection, which opens it; a
     // failure here fails the construction.
@@ -78,7 +79,7 @@ bool TSendThread::Lost(const std::exception& e) const {
 }
 
 bool TSendThread::ProbeParam2() {
-    const char* probe = gatewayKind_ != 0
+    const char* probe = gatewayKind_ != GatewayKind::Oracle
                             ? "SELECT * FROM syscolumns WHERE id = object_id('TB_QUEUE') AND name = 'PARAM2'"
                             : "SELECT * FROM COL WHERE UPPER(TNAME) = 'TB_QUEUE' AND UPPER(CNAME) = 'PARAM2'";
     try {
@@ -159,8 +160,9 @@ bool TSendThread::CheckPlatform() {
 }
 
 bool TSendThread::CheckGateway() {
-    return Check(gatewayConn_, gatewayCheckQuery_, gatewayKind_ != 0 ? "select 1" : "select 1 from dual",
-                 config_.ConnStr, GatewayTexts());
+    return Check(gatewayConn_, gatewayCheckQuery_,
+                 gatewayKind_ != GatewayKind::Oracle ? "select 1" : "select 1 from dual", config_.ConnStr,
+                 GatewayTexts());
 }
 
 }  // namespace veldar

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ado/ado.h"
+#include "common/codes.h"
 #include "common/sms_text.h"
 #include "common/worker_log.h"
 #include "config/untQORNConfig.h"
@@ -35,9 +36,6 @@ namespace veldar {
 // so this keeps a stop within seconds.
 constexpr int kMaxSendThreadsPerPipe = 20;
 
-// Worker states the host tests through the is-run exports.
-enum : std::uint8_t { kStateCreated = 0, kStateRunning = 1, kStateFinished = 2 };
-
 class TSendThread : public os::Thread {
   public:
     // Builds the thread with its own connections and statements, reads the
@@ -48,7 +46,7 @@ class TSendThread : public os::Thread {
 
     const std::int32_t PipeNo;
     const int ThreadNo;
-    std::atomic<std::uint8_t> State{kStateCreated};
+    std::atomic<WorkerState> State{WorkerState::Created};
     std::atomic<std::int32_t> SentCount{0};
 
     const std::string& ClientIp() const { return clientIp_; }
@@ -56,7 +54,6 @@ class TSendThread : public os::Thread {
     bool LongMobile() const { return longMobile_; }
     bool LongUnicom() const { return longUnicom_; }
     bool LongTelecom() const { return longTelecom_; }
-    std::uint8_t GatewayKind() const { return gatewayKind_; }
     int SignLength() const { return signLength_; }
     bool HasParam2() const { return hasParam2_; }
 
@@ -122,7 +119,7 @@ class TSendThread : public os::Thread {
     std::string clientIp_;
     std::string segments_;
     bool longMobile_ = false, longUnicom_ = false, longTelecom_ = false;
-    std::uint8_t gatewayKind_ = 4;
+    GatewayKind gatewayKind_ = GatewayKind::Other;
 
     ado::Connection platformConn_;
     ado::StoredProc unsendProc_;

@@ -95,27 +95,27 @@ TEST_F(SmsText, CarrierOfPrefixes) {
     r.telecom = "133,153,1700";
     struct Case {
         const char* number;
-        int carrier;
+        Carrier carrier;
     } cases[] = {
-        {"13512345678", 0},
-        {"13012345678", 1},
-        {"15312345678", 2},
-        {"17001234567", 2},  // only the telecom list holds 170(0)
-        {"18912345678", 3},
-        {"1", 0},  // "1" alone occurs in every list, the mobile one first
-        {"", 3},
-        {"13", 0},    // shorter than 3: the whole number is looked up
-        {"34,1", 0},  // substring of the list text, separators included
-        {"17101234567", 3},
+        {"13512345678", Carrier::Mobile},
+        {"13012345678", Carrier::Unicom},
+        {"15312345678", Carrier::Telecom},
+        {"17001234567", Carrier::Telecom},  // only the telecom list holds 170(0)
+        {"18912345678", Carrier::Other},
+        {"1", Carrier::Mobile},  // "1" alone occurs in every list, the mobile one first
+        {"", Carrier::Other},
+        {"13", Carrier::Mobile},    // shorter than 3: the whole number is looked up
+        {"34,1", Carrier::Mobile},  // substring of the list text, separators included
+        {"17101234567", Carrier::Other},
     };
     for (const auto& c : cases) EXPECT_EQ(c.carrier, CarrierOf(r.Get(), c.number)) << c.number;
 }
 
 TEST_F(SmsText, CarrierOfWithoutRulesOrLists) {
-    EXPECT_EQ(3, CarrierOf(nullptr, "13512345678"));
+    EXPECT_EQ(Carrier::Other, CarrierOf(nullptr, "13512345678"));
     TSmsRules empty{};  // every list null
-    EXPECT_EQ(3, CarrierOf(&empty, "13512345678"));
-    EXPECT_EQ(3, CarrierOf(&empty, ""));
+    EXPECT_EQ(Carrier::Other, CarrierOf(&empty, "13512345678"));
+    EXPECT_EQ(Carrier::Other, CarrierOf(&empty, ""));
 }
 
 TEST_F(SmsText, SplitAtBreakCharacters) {

@@ -94,23 +94,23 @@ TEST(TStringMgr, ItemsAndPositions) {
 TEST(TStringMgr, ProviderKind) {
     struct Case {
         std::string connStr;
-        int kind;
+        GatewayKind kind;
     };
     const Case cases[] = {
-        {"Provider=SQLOLEDB.1;Data Source=db;Initial Catalog=sms", 1},
-        {"provider=oraoledb.oracle.1;data source=orcl", 0},
-        {"Provider=MSDAORA.1;Password=x;User ID=u;Data Source=orcl", 0},
-        {"Provider=MSDASQL.1;DSN=x;", 2},
-        {"Provider = SQLOLEDB.1;", 1},
-        {"Provider=IBMDADB2.1;Database=d", 3},
-        {"Provider=IBMDADB2.DB2COPY1;Database=d", 3},
-        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x", 4},
-        {"Data Source=orcl;Provider=MSDAORA", 4},
-        {"Data Source=SQLOLEDB;User ID=a", 1},
-        {"  Provider=MSDAORA.1;  ", 0},
-        {"", 4},
-        {"Provider=;x=1", 4},
-        {"\xB0\xA1\xC0\xEE", 4},
+        {"Provider=SQLOLEDB.1;Data Source=db;Initial Catalog=sms", GatewayKind::SqlServer},
+        {"provider=oraoledb.oracle.1;data source=orcl", GatewayKind::Oracle},
+        {"Provider=MSDAORA.1;Password=x;User ID=u;Data Source=orcl", GatewayKind::Oracle},
+        {"Provider=MSDASQL.1;DSN=x;", GatewayKind::Odbc},
+        {"Provider = SQLOLEDB.1;", GatewayKind::SqlServer},
+        {"Provider=IBMDADB2.1;Database=d", GatewayKind::Db2},
+        {"Provider=IBMDADB2.DB2COPY1;Database=d", GatewayKind::Db2},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x", GatewayKind::Other},
+        {"Data Source=orcl;Provider=MSDAORA", GatewayKind::Other},
+        {"Data Source=SQLOLEDB;User ID=a", GatewayKind::SqlServer},
+        {"  Provider=MSDAORA.1;  ", GatewayKind::Oracle},
+        {"", GatewayKind::Other},
+        {"Provider=;x=1", GatewayKind::Other},
+        {"\xB0\xA1\xC0\xEE", GatewayKind::Other},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.connStr);
@@ -167,12 +167,12 @@ TEST(TMobileMgr, LongBits) {
     EXPECT_EQ(TMobileMgr::LongBits(true, false, true), 5);
     EXPECT_EQ(TMobileMgr::LongBits(false, true, false), 2);
     EXPECT_EQ(TMobileMgr::LongBits(false, false, false), 0);
-    EXPECT_FALSE(TMobileMgr::HasLongBit(5, 1));
-    EXPECT_TRUE(TMobileMgr::HasLongBit(5, 2));
-    EXPECT_TRUE(TMobileMgr::HasLongBit(5, 0));
-    EXPECT_TRUE(TMobileMgr::HasLongBit(8, 3));
-    EXPECT_FALSE(TMobileMgr::HasLongBit(7, 3));
-    EXPECT_FALSE(TMobileMgr::HasLongBit(0xFF, 4));  // outside the carrier codes
+    EXPECT_FALSE(TMobileMgr::HasLongBit(5, Carrier::Unicom));
+    EXPECT_TRUE(TMobileMgr::HasLongBit(5, Carrier::Telecom));
+    EXPECT_TRUE(TMobileMgr::HasLongBit(5, Carrier::Mobile));
+    EXPECT_TRUE(TMobileMgr::HasLongBit(8, Carrier::Other));
+    EXPECT_FALSE(TMobileMgr::HasLongBit(7, Carrier::Other));
+    EXPECT_FALSE(TMobileMgr::HasLongBit(0xFF, static_cast<Carrier>(4)));  // outside the carrier codes
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ struct Gateway {
     const char* name;
     const char* provider;
     std::vector<std::string> files;  // of db/
-    int kind;
+    GatewayKind kind;
     bool hasParam2;
 };
 
@@ -142,18 +142,22 @@ INSTANTIATE_TEST_SUITE_P(
         Gateway{"OracleProvider",
                 "MSDAORA.1",
                 {"gateway_queue.sql", "gateway_13.sql", "gateway_oracle.sql"},
-                0,
+                GatewayKind::Oracle,
                 true},
-        Gateway{"Odbc", "MSDASQL.1", {"gateway_queue.sql", "gateway_13.sql", "gateway_odbc.sql"}, 2, true},
+        Gateway{"Odbc",
+                "MSDASQL.1",
+                {"gateway_queue.sql", "gateway_13.sql", "gateway_odbc.sql"},
+                GatewayKind::Odbc,
+                true},
         Gateway{"OracleProviderNoParam2",
                 "MSDAORA.1",
                 {"gateway_queue.sql", "gateway_13.sql", "gateway_no_param2.sql", "gateway_oracle.sql"},
-                0,
+                GatewayKind::Oracle,
                 false},
         Gateway{"OdbcNoParam2",
                 "MSDASQL.1",
                 {"gateway_queue.sql", "gateway_13.sql", "gateway_no_param2.sql", "gateway_odbc.sql"},
-                2,
+                GatewayKind::Odbc,
                 false}),
     GatewayName);
 

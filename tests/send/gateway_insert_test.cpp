@@ -17,15 +17,15 @@ const std::string kHead8 =
     "\r\nvalues \r\n(";
 
 struct Dialect {
-    int kind;
+    GatewayKind kind;
     const char* now;   // the current-time word
     const char* date;  // a bound date-time
 } const kDialects[] = {
-    {0, "sysdate", "to_date(?, 'yyyy-mm-dd hh24:mi:ss')"},
-    {1, "getdate()", "?"},
-    {2, "now()", "?"},
-    {3, "sysdate", "?"},
-    {4, "sysdate", "?"},
+    {GatewayKind::Oracle, "sysdate", "to_date(?, 'yyyy-mm-dd hh24:mi:ss')"},
+    {GatewayKind::SqlServer, "getdate()", "?"},
+    {GatewayKind::Odbc, "now()", "?"},
+    {GatewayKind::Db2, "sysdate", "?"},
+    {GatewayKind::Other, "sysdate", "?"},
 };
 
 TEST(GatewayInsert, EveryDialectWithAndWithoutParam2) {
@@ -40,8 +40,9 @@ TEST(GatewayInsert, EveryDialectWithAndWithoutParam2) {
                 list += ", ?";
                 values.push_back("x1");
             }
-            EXPECT_EQ((param2 ? kHead8 : kHead7) + list + ")", ins.sql) << d.kind << " " << param2;
-            EXPECT_EQ(values, ins.values) << d.kind << " " << param2;
+            EXPECT_EQ((param2 ? kHead8 : kHead7) + list + ")", ins.sql)
+                << static_cast<int>(d.kind) << " " << param2;
+            EXPECT_EQ(values, ins.values) << static_cast<int>(d.kind) << " " << param2;
         }
     }
 }
@@ -50,7 +51,8 @@ TEST(GatewayInsert, ValidityStartOfSysdateIsTheCurrentTime) {
     for (const Dialect& d : kDialects) {
         GatewayInsert ins =
             BuildInsert(d.kind, false, "135", "m", "id", "1", "sysdate", "2012-07-28 23:59:59", "");
-        EXPECT_EQ(kHead7 + "?, ?, ?, ?, " + d.now + ", " + d.now + ", " + d.date + ")", ins.sql) << d.kind;
+        EXPECT_EQ(kHead7 + "?, ?, ?, ?, " + d.now + ", " + d.now + ", " + d.date + ")", ins.sql)
+            << static_cast<int>(d.kind);
         EXPECT_EQ((std::vector<std::string>{"135", "m", "id", "1", "2012-07-28 23:59:59"}), ins.values);
     }
 }
@@ -80,11 +82,12 @@ TEST(GatewayInsert, EmptyValuesAreNull) {
          {"135", "m", "id", "7"}},
     };
     for (const auto& c : cases) {
-        GatewayInsert ins = BuildInsert(3, c.param2, "135", "m", c.sendId, "7", "sysdate", "sysdate", c.xtbs);
+        GatewayInsert ins =
+            BuildInsert(GatewayKind::Db2, c.param2, "135", "m", c.sendId, "7", "sysdate", "sysdate", c.xtbs);
         EXPECT_EQ((c.param2 ? kHead8 : kHead7) + c.list + ")", ins.sql) << c.name;
         EXPECT_EQ(c.values, ins.values) << c.name;
     }
-    GatewayInsert ins = BuildInsert(0, false, "", "", "", "", "", "", "");
+    GatewayInsert ins = BuildInsert(GatewayKind::Oracle, false, "", "", "", "", "", "", "");
     EXPECT_EQ(kHead7 + "null, null, null, null, sysdate, null, null)", ins.sql);
     EXPECT_TRUE(ins.values.empty());
 }
@@ -92,7 +95,8 @@ TEST(GatewayInsert, EmptyValuesAreNull) {
 TEST(GatewayInsert, MessageTextGoesAsGiven) {
     // Only the phone, SendId and XTBS are trimmed; nothing is doubled or escaped.
     const std::string text = " it's \\'; drop table tb_queue; -- :p ? \xB1\x5C ";
-    GatewayInsert ins = BuildInsert(0, true, "135", text, "id", "1", "sysdate", "sysdate", "o'k");
+    GatewayInsert ins =
+        BuildInsert(GatewayKind::Oracle, true, "135", text, "id", "1", "sysdate", "sysdate", "o'k");
     ASSERT_EQ(5u, ins.values.size());
     EXPECT_EQ(text, ins.values[1]);
     EXPECT_EQ("o'k", ins.values[4]);
@@ -103,25 +107,25 @@ TEST(GatewayInsert, SqlValueKinds) {
     struct Case {
         const char* value;
         const char* kind;
-        int gateway;
+        GatewayKind gateway;
         const char* sql;
         bool bound;
     } cases[] = {
-        {"", "string", 0, "null", false},
-        {"", "date", 1, "null", false},
-        {"", "int", 2, "null", false},
-        {"5", "int", 0, "?", true},
-        {"x", "string", 1, "?", true},
-        {"x", "other", 1, "?", true},
-        {"sysdate", "string", 1, "?", true},  // the word counts only as a date
-        {"sysdate", "date", 0, "sysdate", false},
-        {"sysdate", "date", 1, "getdate()", false},
-        {"sysdate", "date", 2, "now()", false},
-        {"sysdate", "date", 3, "sysdate", false},
-        {"sysdate", "date", 4, "sysdate", false},
-        {"SYSDATE", "date", 2, "?", true},
-        {"2012-06-28 00:00:00", "date", 0, "to_date(?, 'yyyy-mm-dd hh24:mi:ss')", true},
-        {"2012-06-28 00:00:00", "date", 1, "?", true},
+        {"", "string", GatewayKind::Oracle, "null", false},
+        {"", "date", GatewayKind::SqlServer, "null", false},
+        {"", "int", GatewayKind::Odbc, "null", false},
+        {"5", "int", GatewayKind::Oracle, "?", true},
+        {"x", "string", GatewayKind::SqlServer, "?", true},
+        {"x", "other", GatewayKind::SqlServer, "?", true},
+        {"sysdate", "string", GatewayKind::SqlServer, "?", true},  // the word counts only as a date
+        {"sysdate", "date", GatewayKind::Oracle, "sysdate", false},
+        {"sysdate", "date", GatewayKind::SqlServer, "getdate()", false},
+        {"sysdate", "date", GatewayKind::Odbc, "now()", false},
+        {"sysdate", "date", GatewayKind::Db2, "sysdate", false},
+        {"sysdate", "date", GatewayKind::Other, "sysdate", false},
+        {"SYSDATE", "date", GatewayKind::Odbc, "?", true},
+        {"2012-06-28 00:00:00", "date", GatewayKind::Oracle, "to_date(?, 'yyyy-mm-dd hh24:mi:ss')", true},
+        {"2012-06-28 00:00:00", "date", GatewayKind::SqlServer, "?", true},
     };
     for (const auto& c : cases) {
         std::vector<std::string> values{"before"};
@@ -133,10 +137,11 @@ TEST(GatewayInsert, SqlValueKinds) {
 }
 
 TEST(GatewayInsert, DescribeShowsStatementAndValues) {
-    GatewayInsert ins = BuildInsert(1, false, "135", "a'b", "", "9", "sysdate", "2012-07-28 23:59:59", "");
+    GatewayInsert ins = BuildInsert(GatewayKind::SqlServer, false, "135", "a'b", "", "9", "sysdate",
+                                    "2012-07-28 23:59:59", "");
     EXPECT_EQ(kHead7 + "?, ?, null, ?, getdate(), getdate(), ?) ['135', 'a'b', '9', '2012-07-28 23:59:59']",
               ins.Describe());
-    GatewayInsert none = BuildInsert(1, false, "", "", "", "", "sysdate", "sysdate", "");
+    GatewayInsert none = BuildInsert(GatewayKind::SqlServer, false, "", "", "", "", "sysdate", "sysdate", "");
     EXPECT_EQ(none.sql, none.Describe());
 }
 
