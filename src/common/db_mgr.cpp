@@ -38,6 +38,13 @@ bool TDBMgr::IsValidMobile(ado::Connection& connection, const std::string& numbe
     }
 }
 
+std::string PlatformConnectionString(const THostContext* ctx) {
+    if (ctx == nullptr || ctx->DataModule == nullptr || ctx->DataModule->PlatformConnection == nullptr)
+        throw std::runtime_error("no platform connection in the host record");
+    const char* text = ctx->DataModule->PlatformConnection->ConnectionString;
+    return text ? text : "";
+}
+
 bool TDBErrorType::IsConnectionLost(const std::string& errorText) {
     static const std::string kMarks[] = {
         "ORA-03114", "ORA-12571", "ORA-01098", "ORA-01089", "ORA-03113", "ORA-12535", "ORA-03135",

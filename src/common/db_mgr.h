@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ado/ado.h"
+#include "veldar/host_records.h"
 
 namespace veldar {
 
@@ -20,6 +21,11 @@ class TDBMgr {
     // an error is reported through DefaultLog and counts as invalid.
     static bool IsValidMobile(ado::Connection& connection, const std::string& number);
 };
+
+// The connection string of the host's platform connection, which the worker
+// threads copy into connections of their own. Raises when the host record
+// has no platform connection.
+std::string PlatformConnectionString(const THostContext* ctx);
 
 class TDBErrorType {
   public:

@@ -8,6 +8,7 @@
 #include "host/module_state.h"
 #include "host/version_check.h"
 #include "os/text.h"
+#include "receive/untReceiveThreadQORN.h"
 #include "send/untSendThreadQORN.h"
 #include "ui/qt/settings_dialog.h"
 #include "vcl/application.h"
@@ -120,21 +121,27 @@ void FreeVELDARSendThread(void) {
     Guarded([] { veldar::send::Free(); });
 }
 
-// The receive side answers its neutral results until it is built.
 void StartVELDARReceiveThread(THostContext* ctx) {
-    Guarded([&] { Adopt(ctx); });
+    Guarded([&] {
+        Adopt(ctx);
+        veldar::receive::Start(ctx, veldar::host::Pipes());
+    });
 }
 TByteBool VELDARReceiveThreadIsRun(void) {
-    return 0;
+    return Guarded<TByteBool>(1, []() -> TByteBool { return veldar::receive::IsRun() ? 1 : 0; });
 }
 int32_t GetVELDARUpCount(void) {
-    return 0;
+    return Guarded<int32_t>(veldar::receive::LastUpCount(), [] { return veldar::receive::UpCount(); });
 }
 int32_t GetVELDARFailCount(void) {
-    return 0;
+    return Guarded<int32_t>(veldar::receive::LastFailCount(), [] { return veldar::receive::FailCount(); });
 }
-void EndVELDARReceiveThread(void) {}
-void FreeVELDARReceiveThread(void) {}
+void EndVELDARReceiveThread(void) {
+    Guarded([] { veldar::receive::End(); });
+}
+void FreeVELDARReceiveThread(void) {
+    Guarded([] { veldar::receive::Free(); });
+}
 
 TByteBool VELDARUseSend(void) {
     return veldar::host::AnyPipe([](const veldar::TVELDARItem& p) { return p.UseSend; });

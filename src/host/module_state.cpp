@@ -1,5 +1,6 @@
 #include "host/module_state.h"
 
+#include "receive/untReceiveThreadQORN.h"
 #include "send/untSendThreadQORN.h"
 
 namespace veldar::host {
@@ -25,6 +26,7 @@ void ModuleUnload() {
     // The host frees both sides before unloading; a side left running would
     // outlive the configuration its threads read.
     send::Shutdown();
+    receive::Shutdown();
     delete config;
     config = nullptr;
 }

@@ -12,13 +12,6 @@
 namespace veldar {
 namespace {
 
-std::string PlatformConnectionString(const THostContext* ctx) {
-    if (ctx == nullptr || ctx->DataModule == nullptr || ctx->DataModule->PlatformConnection == nullptr)
-        throw std::runtime_error("no platform connection in the host record");
-    const char* text = ctx->DataModule->PlatformConnection->ConnectionString;
-    return text ? text : "";
-}
-
 int StrictInteger(const std::string& text) {
     size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;

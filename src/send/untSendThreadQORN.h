@@ -24,6 +24,7 @@
 #include "common/codes.h"
 #include "common/sms_text.h"
 #include "common/worker_log.h"
+#include "common/worker_state.h"
 #include "config/untQORNConfig.h"
 #include "os/clock.h"
 #include "os/thread.h"

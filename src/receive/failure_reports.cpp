@@ -1,0 +1,150 @@
+// Failure reports: undelivered messages taken out of tb_history, handed to
+// the platform's doFail and marked as taken in the gateway.
+#include "common/db_mgr.h"
+#include "common/format.h"
+#include "common/string_mgr.h"
+#include "os/clock.h"
+#include "os/text.h"
+#include "receive/untReceiveThreadQORN.h"
+
+namespace veldar {
+namespace {
+
+constexpr const char* kChannelCode = "24";
+constexpr const char* kTimePattern = "yyyymmddhhnnss";
+
+}  // namespace
+
+std::string ReportFetchStatement(std::int32_t version, std::uint8_t gatewayKind) {
+    if (version == 1) {
+        if (gatewayKind == 0)
+            return "select * from  \r\n( \r\n  select id, rpttime as stime, phone, msg, errorcode as status, "
+                   "sid "
+                   "\r\n  from tb_history \r\n  where nvl(readflag, 1) = 0 \r\n    and nvl(sendflag, 2) = 3 "
+                   "\r\n  "
+                   "order by id \r\n) \r\nwhere rownum <= 50";
+        if (gatewayKind == 1)
+            return "select top 50 id, rpttime as stime, phone, msg, errorcode as status, sid \r\nfrom "
+                   "tb_history "
+                   "\r\nwhere isnull(readflag, 1) = 0\r\n  and isnull(sendflag, 2) = 3";
+        return {};
+    }
+    if (gatewayKind == 0)
+        return GBK(
+            "select * from \r\n( \r\n  select id, stime, phone, msg, status, sid \r\n  from tb_history \r\n  "
+            "where nvl(upper(trim(status)), '1') not in ('0', 'DELIVRD') \r\n  and nvl(trim(status),'1') "
+            "not like '0,DELIVRD%' and nvl(trim(status),'1') not like '0，DELIVRD%' \r\n  and "
+            "nvl(trim(spno), 'null') <> 'DONE' \r\n  order by id \r\n) \r\nwhere rownum <= 50");
+    if (gatewayKind == 1)
+        return GBK(
+            "select top 50 id, stime, phone, msg, status, sid \r\nfrom tb_history \r\nwhere "
+            "isnull(upper(status), '1') not in ('0', 'DELIVRD') \r\nand isnull(status,'1') not like "
+            "'0,DELIVRD%' and isnull(status,'1') not like '0，DELIVRD%' \r\nand isnull(spno, '') <> 'DONE'");
+    return {};
+}
+
+std::string ReportMarkStatement(std::int32_t version) {
+    return version == 1 ? "update tb_history set readflag = 1 where id = ?"
+                        : "update tb_history set spno = 'DONE' where id = ?";
+}
+
+struct TReceiveThread::Report {
+    std::int64_t id = 0;
+    std::string sendSerial;
+    std::string mobile;
+    std::string content;
+    std::string sendTime;
+    std::string reportTime;
+    std::string errorInfo;
+};
+
+TReceiveThread::Report TReceiveThread::ReadReport() const {
+    Report r;
+    r.id = reportQuery_.FieldByName("id").AsInt64();
+    r.sendSerial = TStringMgr::Trim(reportQuery_.FieldByName("sid").AsString());
+    r.mobile = TStringMgr::Trim(reportQuery_.FieldByName("phone").AsString());
+    r.content = TStringMgr::Trim(reportQuery_.FieldByName("msg").AsString());
+    const ado::Field sent = reportQuery_.FieldByName("stime");
+    r.sendTime = sent.IsNull() ? FormatNow(kTimePattern) : FormatDateTime(kTimePattern, sent.AsDateTime());
+    r.reportTime = FormatNow(kTimePattern);
+    r.errorInfo = TStringMgr::Trim(reportQuery_.FieldByName("status").AsString());
+    return r;
+}
+
+void TReceiveThread::TakeFailureReports() {
+    const std::string fetch = ReportFetchStatement(config_.Version, gatewayKind_);
+    try {
+        OpenFetch(reportQuery_, fetch);
+    } catch (const std::exception& e) {
+        LogError(Format(GBK("[岚禾汇讯通道%d接收线程]获取失败短信出错：%s"), PipeNo, e.what()));
+        os::SleepMs(2000);
+        if (Lost(e)) {
+            CheckGateway();
+        } else {
+            LogToFile(fetch);
+        }
+        return;
+    }
+    if (reportQuery_.IsEmpty() || !CheckPlatform()) return;
+
+    try {
+        for (; !reportQuery_.Eof(); reportQuery_.Next()) {
+            if (Terminated()) return;
+            const Report report = ReadReport();
+            // A report whose hand-over was cut with the platform connection
+            // stays unmarked, and a later cycle takes it again.
+            if (HandOverReport(report) == HandOver::Lost) return;
+            MarkReport(report);
+        }
+    } catch (const std::exception& e) {
+        LogToFile(Format(GBK("[岚禾汇讯通道%d接收线程]处理失败短信时出现错误：%s"), PipeNo, e.what()));
+    }
+}
+
+TReceiveThread::HandOver TReceiveThread::HandOverReport(const Report& report) {
+    try {
+        if (failProc_.Active()) failProc_.Close();
+        failProc_.ClearParameters();
+        auto text = [this](const char* name, int size, const std::string& value) {
+            failProc_.CreateParameter(name, ado::DataType::String, ado::Direction::Input, size,
+                                      ado::BoundValue::Text(value));
+        };
+        text("p_taskcode", 50, "");
+        text("p_mobile", 50, report.mobile);
+        text("p_content", 4000, report.content);
+        text("p_sendtime", 50, report.sendTime);
+        text("p_reporttime", 50, report.reportTime);
+        text("p_errorcode", 50, "");
+        text("p_errorinfo", 500, report.errorInfo);
+        text("p_pipe", 10, kChannelCode);
+        text("p_sendserial", 50, report.sendSerial);
+        failProc_.ExecProc();
+        FailCount.fetch_add(1);
+        return HandOver::Done;
+    } catch (const std::exception& e) {
+        LogError(Format(GBK("[岚禾汇讯通道%d接收线程]处理失败短信出错：%s"), PipeNo, e.what()));
+        LogToFile(Format(GBK("[岚禾汇讯通道%d接收线程][serialno=%d][Mobile=%s][%s]"), PipeNo, report.id,
+                         report.mobile, report.content));
+        os::SleepMs(2000);
+        if (!Lost(e)) return HandOver::Failed;
+        CheckPlatform();
+        return HandOver::Lost;
+    }
+}
+
+void TReceiveThread::MarkReport(const Report& report) {
+    try {
+        reportMarkQuery_.Close();
+        reportMarkQuery_.SetSql(ReportMarkStatement(config_.Version));
+        reportMarkQuery_.ClearParams();
+        reportMarkQuery_.AddParam(ado::BoundValue::Int(report.id));
+        reportMarkQuery_.ExecSQL();
+    } catch (const std::exception& e) {
+        LogError(Format(GBK("[岚禾汇讯通道%d接收线程]标记已处理失败短信出错：%s"), PipeNo, e.what()));
+        LogToFile(reportMarkQuery_.Describe());
+        os::SleepMs(2000);
+        if (Lost(e)) CheckGateway();
+    }
+}
+
+}  // namespace veldar

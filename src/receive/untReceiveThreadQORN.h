@@ -1,0 +1,129 @@
+// The receive side: one receive thread per pipe that takes uplink messages
+// and failure reports out of the gateway database and hands them to the
+// platform, and the collection the receive exports drive.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ado/ado.h"
+#include "common/worker_state.h"
+#include "config/untQORNConfig.h"
+#include "os/thread.h"
+#include "veldar/host_records.h"
+
+namespace veldar {
+
+// The fetch statements by interface version and gateway kind; empty for a
+// kind that has none (ODBC, DB2, other).
+std::string ReportFetchStatement(std::int32_t version, std::uint8_t gatewayKind);
+std::string UplinkFetchStatement(std::int32_t version, std::uint8_t gatewayKind);
+// The statement that marks a report as taken; the row id is bound.
+std::string ReportMarkStatement(std::int32_t version);
+
+class TReceiveThread : public os::Thread {
+  public:
+    // Builds the thread's connections and statements without opening any
+    // database, and resumes it.
+    TReceiveThread(THostContext* ctx, TVELDARItem& config);
+    ~TReceiveThread() override;
+
+    const std::int32_t PipeNo;
+    std::atomic<std::uint8_t> State{kStateCreated};
+    std::atomic<std::int32_t> UpCount{0};
+    std::atomic<std::int32_t> FailCount{0};
+
+    std::uint8_t GatewayKind() const { return gatewayKind_; }
+    const std::string& Package() const { return package_; }
+
+    bool CheckPlatform();
+    bool CheckGateway();
+    // One batch each. False from the uplink pass ends the thread.
+    bool TakeUplinkMessages();
+    void TakeFailureReports();
+
+  protected:
+    void Execute() override;
+
+  private:
+    struct Report;
+    enum class HandOver { Done, Failed, Lost };
+
+    bool Connect(ado::Connection& connection, const std::string& startText, const std::string& doneText,
+                 const std::string& errorText);
+    bool RunCycle();
+    void OpenFetch(ado::Query& query, const std::string& statement);
+    bool Check(ado::Connection& connection, ado::Query& query, const std::string& statement,
+               const std::string& restoreConnStr, bool pauseFirst, const std::string& errorText,
+               const std::string& lostText, const std::string& okText);
+    Report ReadReport() const;
+    HandOver HandOverReport(const Report& report);
+    void MarkReport(const Report& report);
+    bool Lost(const std::exception& e) const;
+
+    void LogError(const std::string& text) const;
+    void LogInfo(const std::string& text) const;
+    void LogToFile(const std::string& text) const;
+
+    THostContext* const hostContext_;
+    TVELDARItem& config_;
+    std::string package_;
+    std::uint8_t gatewayKind_ = 4;
+
+    ado::Connection platformConn_;
+    ado::Query platformCheckQuery_;
+    ado::StoredProc upProc_;
+    ado::StoredProc failProc_;
+    ado::Connection gatewayConn_;
+    ado::Query uplinkQuery_;
+    ado::Query uplinkDeleteQuery_;
+    ado::Query reportQuery_;
+    ado::Query reportMarkQuery_;
+    ado::Query gatewayCheckQuery_;
+};
+
+// One receiving pipe and its thread (none when creating it failed).
+struct TPipeReceiveItem {
+    std::int32_t UpCount = 0;
+    std::int32_t FailCount = 0;
+    std::unique_ptr<TReceiveThread> Thread;
+};
+
+class TPipeReceive {
+  public:
+    TPipeReceive(THostContext* ctx, int pipeCount);
+    THostContext* const HostContext;
+    std::vector<std::int32_t> UpCounts;
+    std::vector<std::int32_t> FailCounts;
+    std::vector<std::unique_ptr<TPipeReceiveItem>> Items;
+
+    // One thread for every configured pipe with UseReceive.
+    void Build(TVELDAR& pipes);
+    bool Running() const;
+    std::int32_t UpTotal();
+    std::int32_t FailTotal();
+    void EndAll();
+    void FreeThreads();
+};
+
+// The process-wide receive side behind the six receive exports.
+namespace receive {
+
+void Start(THostContext* ctx, TVELDAR& pipes);
+bool IsRun();
+std::int32_t UpCount();
+std::int32_t FailCount();
+// The totals computed last, which no start resets.
+std::int32_t LastUpCount();
+std::int32_t LastFailCount();
+void End();
+void Free();
+// For the module's unload: ends every receive thread, waits for it and frees.
+void Shutdown();
+
+}  // namespace receive
+
+}  // namespace veldar

@@ -1,0 +1,158 @@
+// The receive side's threads and exports: start, the run's log lines, the
+// connection checks, end and free.
+#include <filesystem>
+
+#include "receive/untReceiveThreadQORN.h"
+#include "receive_stand.h"
+
+namespace veldar::test {
+namespace {
+
+const char* kUnreachable =
+    "Provider=MSDAORA.1;Driver={MariaDB Unicode};Socket=/nonexistent.sock;Database=x;User=x";
+
+TEST_F(ReceiveSideTest, AThreadPerReceivingPipeRunsUntilEndedAndFreeWaitsForIt) {
+    StandDatabase& gw = AddReceiveGateway(1);
+    AddReceivePipe(1, gw, 1, false);
+    AddReceivePipe(2, gw, 1, true).UseReceive = false;  // ProcessFail alone gives no thread
+    AddReceivePipe(3, gw, 1, false);
+    gw.Exec(
+        "insert into tb_history (phone, msg, sid, readflag, sendflag) values ('13800000001', 'x', '1', 0, "
+        "3)");
+
+    StartReceive();
+    ASSERT_TRUE(WaitFor([&] { return clock_.SleptMs() > 3 * 5000; })) << LogText();
+    EXPECT_TRUE(VELDARReceiveThreadIsRun());
+    FreeVELDARReceiveThread();  // threads run: nothing is freed
+    EXPECT_TRUE(VELDARReceiveThreadIsRun());
+    EXPECT_EQ(GetVELDARFailCount(), 0);
+
+    const std::int64_t before = clock_.SleptMs();
+    EndVELDARReceiveThread();
+    ASSERT_TRUE(WaitFor([] { return !VELDARReceiveThreadIsRun(); }));
+    EXPECT_LE(clock_.SleptMs() - before, 2 * 3000);  // within the pause in progress
+    FreeVELDARReceiveThread();
+    EXPECT_FALSE(VELDARReceiveThreadIsRun());
+
+    const std::string log = LogText();
+    for (int pipe : {1, 3}) {
+        const std::string prefix = "[岚禾汇讯通道" + std::to_string(pipe) + "接收线程]";
+        size_t at = 0;
+        for (const char* line : {"开始运行", "开始连接客服数据库...", "连接客服数据库成功.",
+                                 "开始连接SP数据库...", "连接SP数据库成功.", "退出"}) {
+            at = log.find(prefix + line, at);
+            EXPECT_NE(at, std::string::npos) << prefix << line;
+        }
+    }
+    EXPECT_EQ(log.find("[岚禾汇讯通道2接收线程]"), std::string::npos);
+    // the pipe without ProcessFail leaves its report alone
+    EXPECT_EQ(gw.Count("select count(*) from tb_history where readflag = 0"), 1);
+}
+
+TEST_F(ReceiveSideTest, AnUnreachablePlatformEndsTheThreadBeforeTheGatewayIsTouched) {
+    StandDatabase& gw = AddReceiveGateway(1);
+    AddReceivePipe(4, gw, 1, true);
+    AddReceivePipe(5, gw, 1, true).ConnStr = kUnreachable;
+    // the host's own connection stays as it is; the threads copy the string
+    records_.reset();
+    settings_.platformConnection = kUnreachable;
+    records_ = std::make_unique<host_tool::HostRecords>(settings_);
+
+    StartReceive();
+    ASSERT_TRUE(WaitFor([] { return !VELDARReceiveThreadIsRun(); })) << LogText();
+    FreeVELDARReceiveThread();
+    const std::string log = LogText();
+    for (int pipe : {4, 5}) {
+        const std::string prefix = "[岚禾汇讯通道" + std::to_string(pipe) + "接收线程]";
+        EXPECT_NE(log.find(prefix + "连接客服数据库出错："), std::string::npos) << log;
+        EXPECT_NE(log.find(prefix + "退出"), std::string::npos);
+        EXPECT_EQ(log.find(prefix + "开始连接SP数据库..."), std::string::npos);
+    }
+}
+
+TEST_F(ReceiveSideTest, AnUnreachableGatewayEndsItsThreadOnly) {
+    StandDatabase& gw = AddReceiveGateway(1);
+    AddReceivePipe(6, gw, 1, true).ConnStr = kUnreachable;
+    AddReceivePipe(7, gw, 1, true);
+    gw.Exec(
+        "insert into tb_history (phone, msg, sid, readflag, sendflag) values ('13800000001', 'x', '1', 0, "
+        "3)");
+
+    StartReceive();
+    ASSERT_TRUE(WaitFor([] { return GetVELDARFailCount() == 1; })) << LogText();
+    EXPECT_TRUE(VELDARReceiveThreadIsRun());
+    EXPECT_NE(LogText().find("[岚禾汇讯通道6接收线程]连接SP数据库出错："), std::string::npos);
+    EXPECT_NE(LogText().find("[岚禾汇讯通道6接收线程]退出"), std::string::npos);
+    EndAndFree();
+}
+
+TEST_F(ReceiveSideTest, PipesWhoseThreadCannotBeCreatedAreLoggedAndSkipped) {
+    StandDatabase& gw = AddReceiveGateway(1);
+    AddReceivePipe(8, gw, 1, true);
+    AddReceivePipe(9, gw, 1, true);
+    records_->Context()->DataModule->PlatformConnection = nullptr;
+
+    StartReceive();
+    EXPECT_FALSE(VELDARReceiveThreadIsRun());
+    EXPECT_EQ(GetVELDARUpCount(), 0);
+    EXPECT_EQ(GetVELDARFailCount(), 0);
+    EndVELDARReceiveThread();
+    FreeVELDARReceiveThread();
+    const std::string log = LogText();
+    EXPECT_NE(log.find("创建岚禾汇讯通道8接收短信线程出错: "), std::string::npos) << log;
+    EXPECT_NE(log.find("创建岚禾汇讯通道9接收短信线程出错: "), std::string::npos);
+}
+
+TEST_F(ReceiveSideTest, CountsSurviveFreeingAndASecondStartCountsAfresh) {
+    StandDatabase& gw = AddReceiveGateway(1);
+    AddReceivePipe(10, gw, 1, true);
+    gw.Exec(
+        "insert into tb_history (phone, msg, sid, readflag, sendflag) values ('13800000001', 'x', '1', 0, "
+        "3)");
+    StartReceive();
+    StartReceive();  // a second start while the side exists changes nothing
+    ASSERT_TRUE(WaitFor([] { return GetVELDARFailCount() == 1; })) << LogText();
+    EndAndFree();
+    EXPECT_EQ(GetVELDARFailCount(), 1);
+    EXPECT_EQ(LogCount("[岚禾汇讯通道10接收线程]开始运行"), 1);
+
+    StartReceive();
+    EXPECT_EQ(GetVELDARFailCount(), 0);
+    EndAndFree();
+}
+
+TEST_F(ReceiveSideTest, AReportFoundWhileThePlatformIsAwayWaitsForItsReturn) {
+    // the platform reached through a socket link the test can take away
+    const std::string conn = platform_->ConnStr();
+    const size_t at = conn.find("Socket=") + 7;
+    const std::string socket = conn.substr(at, conn.find(';', at) - at);
+    const std::filesystem::path link =
+        std::filesystem::temp_directory_path() / ("veldar_" + platform_->Name());
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(socket, link);
+    UsePlatform(conn.substr(0, at) + link.string() + conn.substr(conn.find(';', at)));
+    StandDatabase& gw = AddReceiveGateway(1);
+    AddReceivePipe(11, gw, 1, true);
+
+    StartReceive();
+    ASSERT_TRUE(WaitFor([&] { return clock_.SleptMs() > 2 * 5000; })) << LogText();
+    std::filesystem::remove(link);
+    platform_->KillOtherSessions();
+    gw.Exec(
+        "insert into tb_history (phone, msg, sid, readflag, sendflag) values ('13800000001', 'x', '1', 0, "
+        "3)");
+    const std::string away = "[岚禾汇讯通道11接收线程]测试客服数据库连接出错: ";
+    ASSERT_TRUE(WaitFor([&] { return LogCount(away) >= 3; })) << LogText();
+    EXPECT_EQ(gw.Count("select count(*) from tb_history where readflag = 0"), 1);
+    EXPECT_EQ(platform_->Count("select count(*) from tsms_fail"), 0);
+
+    std::filesystem::create_symlink(socket, link);
+    ASSERT_TRUE(WaitFor([] { return GetVELDARFailCount() == 1; })) << LogText();
+    EndAndFree();
+    EXPECT_EQ(gw.Count("select count(*) from tb_history where readflag = 1"), 1);
+    EXPECT_GE(LogCount("[岚禾汇讯通道11接收线程]客服数据库连接断开，准备重新连接..."), 3);
+    std::filesystem::remove(link);
+}
+
+}  // namespace
+}  // namespace veldar::test

@@ -1,0 +1,29 @@
+// The receive side against the database stand: the send side's stand (private
+// platform and gateway databases, host records, fast clock) with gateways of
+// either interface version and receiving pipes.
+#pragma once
+
+#include "send/send_stand.h"
+
+namespace veldar::test {
+
+class ReceiveSideTest : public SendSideTest {
+  protected:
+    void TearDown() override;
+
+    // A gateway database of interface 1.3 (`version` 1) or 1.0 (0), reached
+    // with an Oracle provider or, with `odbc`, as ODBC.
+    StandDatabase& AddReceiveGateway(int version, bool odbc = false);
+    TVELDARItem& AddReceivePipe(int pipeNo, const StandDatabase& gateway, int version, bool processFail);
+
+    void StartReceive();
+    // End, wait until no thread runs, free; fails the test when that takes long.
+    void EndAndFree();
+    // Occurrences of `text` in the log file.
+    int LogCount(const std::string& text) const;
+    // A table of the platform that keeps its rows when the statement that
+    // wrote them is rolled back: the once-only switches of the fault triggers.
+    void AddOnceTable(StandDatabase& db);
+};
+
+}  // namespace veldar::test
