@@ -10,7 +10,6 @@
 namespace veldar {
 namespace {
 
-constexpr const char* kChannelCode = "24";
 constexpr const char* kTimePattern = "yyyymmddhhnnss";
 
 }  // namespace
@@ -76,12 +75,12 @@ void TReceiveThread::TakeFailureReports() {
     try {
         OpenFetch(reportQuery_, fetch);
     } catch (const std::exception& e) {
-        LogError(Format(GBK("[岚禾汇讯通道%d接收线程]获取失败短信出错：%s"), PipeNo, e.what()));
+        log_.Error(Format(GBK("获取失败短信出错：%s"), e.what()));
         os::SleepMs(2000);
         if (Lost(e)) {
             CheckGateway();
         } else {
-            LogToFile(fetch);
+            log_.ToFile(fetch);
         }
         return;
     }
@@ -97,7 +96,7 @@ void TReceiveThread::TakeFailureReports() {
             MarkReport(report);
         }
     } catch (const std::exception& e) {
-        LogToFile(Format(GBK("[岚禾汇讯通道%d接收线程]处理失败短信时出现错误：%s"), PipeNo, e.what()));
+        log_.ToFile(Format(GBK("处理失败短信时出现错误：%s"), e.what()));
     }
 }
 
@@ -122,9 +121,8 @@ TReceiveThread::HandOver TReceiveThread::HandOverReport(const Report& report) {
         FailCount.fetch_add(1);
         return HandOver::Done;
     } catch (const std::exception& e) {
-        LogError(Format(GBK("[岚禾汇讯通道%d接收线程]处理失败短信出错：%s"), PipeNo, e.what()));
-        LogToFile(Format(GBK("[岚禾汇讯通道%d接收线程][serialno=%d][Mobile=%s][%s]"), PipeNo, report.id,
-                         report.mobile, report.content));
+        log_.Error(Format(GBK("处理失败短信出错：%s"), e.what()));
+        log_.ToFile(Format(GBK("[serialno=%d][Mobile=%s][%s]"), report.id, report.mobile, report.content));
         os::SleepMs(2000);
         if (!Lost(e)) return HandOver::Failed;
         CheckPlatform();
@@ -140,8 +138,8 @@ void TReceiveThread::MarkReport(const Report& report) {
         reportMarkQuery_.AddParam(ado::BoundValue::Int(report.id));
         reportMarkQuery_.ExecSQL();
     } catch (const std::exception& e) {
-        LogError(Format(GBK("[岚禾汇讯通道%d接收线程]标记已处理失败短信出错：%s"), PipeNo, e.what()));
-        LogToFile(reportMarkQuery_.Describe());
+        log_.Error(Format(GBK("标记已处理失败短信出错：%s"), e.what()));
+        log_.ToFile(reportMarkQuery_.Describe());
         os::SleepMs(2000);
         if (Lost(e)) CheckGateway();
     }

@@ -1,8 +1,8 @@
 // Construction of a receive thread, its loop and its two connection checks.
 #include "common/db_mgr.h"
 #include "common/format.h"
-#include "common/log_writer.h"
 #include "common/string_mgr.h"
+#include "common/worker_connection.h"
 #include "os/clock.h"
 #include "os/text.h"
 #include "receive/untReceiveThreadQORN.h"
@@ -12,6 +12,7 @@ namespace veldar {
 TReceiveThread::TReceiveThread(THostContext* ctx, TVELDARItem& config)
     : PipeNo(config.PipeNo),
       hostContext_(ctx),
+      log_(ctx ? ctx->Log : nullptr, ReceiveThreadPrefix(config.PipeNo)),
       config_(config),
       platformCheckQuery_(platformConn_),
       upProc_(platformConn_),
@@ -36,44 +37,39 @@ TReceiveThread::~TReceiveThread() {
     WaitFor();
 }
 
-void TReceiveThread::LogError(const std::string& text) const {
-    veldar::LogError(hostContext_->Log, text);
-}
-void TReceiveThread::LogInfo(const std::string& text) const {
-    veldar::LogInfo(hostContext_->Log, text);
-}
-void TReceiveThread::LogToFile(const std::string& text) const {
-    veldar::LogToFile(hostContext_->Log, text);
-}
-
 bool TReceiveThread::Lost(const std::exception& e) const {
-    return TDBErrorType::IsConnectionLost(e.what());
+    return TDBErrorType::IsConnectionLost(e);
 }
 
-bool TReceiveThread::Connect(ado::Connection& connection, const std::string& startText,
-                             const std::string& doneText, const std::string& errorText) {
-    LogInfo(Format(startText, PipeNo));
-    try {
-        connection.Close();
-        connection.Open();
-    } catch (const std::exception& e) {
-        LogError(Format(errorText, PipeNo, e.what()));
-        return false;
-    }
-    LogInfo(Format(doneText, PipeNo));
-    return true;
+const DatabaseTexts& TReceiveThread::PlatformTexts() {
+    // never freed: threads still log while the library unloads
+    static const DatabaseTexts* texts = new DatabaseTexts{GBK("开始连接客服数据库..."),
+                                                          GBK("连接客服数据库成功."),
+                                                          GBK("连接客服数据库出错：%s"),
+                                                          GBK("测试客服数据库连接出错: %s"),
+                                                          GBK("客服数据库连接断开，准备重新连接..."),
+                                                          GBK("重连客服数据库成功"),
+                                                          {}};
+    return *texts;
+}
+
+const DatabaseTexts& TReceiveThread::GatewayTexts() {
+    static const DatabaseTexts* texts = new DatabaseTexts{GBK("开始连接SP数据库..."),
+                                                          GBK("连接SP数据库成功."),
+                                                          GBK("连接SP数据库出错：%s"),
+                                                          GBK("测试SP数据库连接出错: %s"),
+                                                          GBK("SP数据库连接断开，准备重新连接..."),
+                                                          GBK("重连SP数据库成功"),
+                                                          {}};
+    return *texts;
 }
 
 void TReceiveThread::Execute() {
     try {
         State.store(kStateRunning);
-        LogInfo(Format(GBK("[岚禾汇讯通道%d接收线程]开始运行"), PipeNo));
-        if (Connect(platformConn_, GBK("[岚禾汇讯通道%d接收线程]开始连接客服数据库..."),
-                    GBK("[岚禾汇讯通道%d接收线程]连接客服数据库成功."),
-                    GBK("[岚禾汇讯通道%d接收线程]连接客服数据库出错：%s")) &&
-            Connect(gatewayConn_, GBK("[岚禾汇讯通道%d接收线程]开始连接SP数据库..."),
-                    GBK("[岚禾汇讯通道%d接收线程]连接SP数据库成功."),
-                    GBK("[岚禾汇讯通道%d接收线程]连接SP数据库出错：%s"))) {
+        log_.Info(GBK("开始运行"));
+        if (ConnectWorker(log_, platformConn_, PlatformTexts()) &&
+            ConnectWorker(log_, gatewayConn_, GatewayTexts())) {
             while (!Terminated() && RunCycle()) {
             }
         }
@@ -81,7 +77,7 @@ void TReceiveThread::Execute() {
         // whatever escaped still ends the thread through its exit line
     }
     try {
-        LogError(Format(GBK("[岚禾汇讯通道%d接收线程]退出"), PipeNo));
+        log_.Error(GBK("退出"));
     } catch (...) {
     }
     State.store(kStateFinished);
@@ -107,39 +103,6 @@ void TReceiveThread::OpenFetch(ado::Query& query, const std::string& statement) 
     query.Open();
 }
 
-bool TReceiveThread::Check(ado::Connection& connection, ado::Query& query, const std::string& statement,
-                           const std::string& restoreConnStr, bool pauseFirst, const std::string& errorText,
-                           const std::string& lostText, const std::string& okText) {
-    auto probe = [&] {
-        query.Close();
-        query.SetSql(statement);
-        query.Open();
-        query.Close();
-    };
-    try {
-        probe();
-        return true;
-    } catch (const std::exception& e) {
-        LogError(Format(errorText, PipeNo, e.what()));
-        if (pauseFirst) os::SleepMs(2000);
-        if (!Lost(e)) return false;
-    }
-    LogInfo(Format(lostText, PipeNo));
-    // Our driver manager keeps no pooled connection to discard: closing and
-    // opening with the proper string gives a fresh one.
-    try {
-        connection.Close();
-        connection.SetConnectionString(restoreConnStr);
-        connection.Open();
-        probe();
-        LogInfo(Format(okText, PipeNo));
-        return true;
-    } catch (const std::exception&) {
-        // still away: the caller's next check tries again
-        return false;
-    }
-}
-
 bool TReceiveThread::CheckPlatform() {
     std::string restore;
     try {
@@ -147,17 +110,15 @@ bool TReceiveThread::CheckPlatform() {
     } catch (const std::exception&) {
         restore = platformConn_.ConnectionString();
     }
-    return Check(platformConn_, platformCheckQuery_, "select 1 from dual", restore, false,
-                 GBK("[岚禾汇讯通道%d接收线程]测试客服数据库连接出错: %s"),
-                 GBK("[岚禾汇讯通道%d接收线程]客服数据库连接断开，准备重新连接..."),
-                 GBK("[岚禾汇讯通道%d接收线程]重连客服数据库成功"));
+    return CheckWorkerConnection(log_, platformConn_, platformCheckQuery_, "select 1 from dual", restore,
+                                 PlatformTexts());
 }
 
 bool TReceiveThread::CheckGateway() {
-    return Check(gatewayConn_, gatewayCheckQuery_, gatewayKind_ != 0 ? "select 1" : "select 1 from dual",
-                 config_.ConnStr, true, GBK("[岚禾汇讯通道%d接收线程]测试SP数据库连接出错: %s"),
-                 GBK("[岚禾汇讯通道%d接收线程]SP数据库连接断开，准备重新连接..."),
-                 GBK("[岚禾汇讯通道%d接收线程]重连SP数据库成功"));
+    // the gateway check pauses before it tells a lost connection from others
+    return CheckWorkerConnection(log_, gatewayConn_, gatewayCheckQuery_,
+                                 gatewayKind_ != 0 ? "select 1" : "select 1 from dual", config_.ConnStr,
+                                 GatewayTexts(), 2000);
 }
 
 }  // namespace veldar

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ado/ado.h"
+#include "common/worker_connection.h"
+#include "common/worker_log.h"
 #include "common/worker_state.h"
 #include "config/untQORNConfig.h"
 #include "os/thread.h"
@@ -52,23 +54,18 @@ class TReceiveThread : public os::Thread {
     struct Report;
     enum class HandOver { Done, Failed, Lost };
 
-    bool Connect(ado::Connection& connection, const std::string& startText, const std::string& doneText,
-                 const std::string& errorText);
+    static const DatabaseTexts& PlatformTexts();
+    static const DatabaseTexts& GatewayTexts();
+
     bool RunCycle();
     void OpenFetch(ado::Query& query, const std::string& statement);
-    bool Check(ado::Connection& connection, ado::Query& query, const std::string& statement,
-               const std::string& restoreConnStr, bool pauseFirst, const std::string& errorText,
-               const std::string& lostText, const std::string& okText);
     Report ReadReport() const;
     HandOver HandOverReport(const Report& report);
     void MarkReport(const Report& report);
     bool Lost(const std::exception& e) const;
 
-    void LogError(const std::string& text) const;
-    void LogInfo(const std::string& text) const;
-    void LogToFile(const std::string& text) const;
-
     THostContext* const hostContext_;
+    const WorkerLog log_;
     TVELDARItem& config_;
     std::string package_;
     std::uint8_t gatewayKind_ = 4;

@@ -6,6 +6,7 @@
 #include "common/format.h"
 #include "common/log_writer.h"
 #include "common/string_mgr.h"
+#include "common/worker_connection.h"
 #include "os/text.h"
 #include "send/gateway_insert.h"
 #include "send/platform_sql.h"
@@ -45,19 +46,6 @@ struct TSendThread::Row {
     bool addAdvert = false;
 };
 
-bool TSendThread::Connect(ado::Connection& connection, const DatabaseTexts& texts) {
-    log_.Info(texts.connecting);
-    try {
-        connection.Close();
-        connection.Open();
-    } catch (const std::exception& e) {
-        log_.Error(Format(texts.connectFailed, e.what()));
-        return false;
-    }
-    log_.Info(texts.connected);
-    return true;
-}
-
 // Waits until more than `seconds` have passed since `since`, looking at the
 // terminate request before each sleep. False when a terminate ended the wait.
 bool TSendThread::PauseUntil(os::Clock::TimePoint since, std::int64_t seconds) {
@@ -74,7 +62,8 @@ void TSendThread::Execute() {
         log_.Info(GBK("开始运行"));
         if (segments_.empty()) {
             log_.Error(GBK("请先选择要发送的手机号码类型再发送短信！"));
-        } else if (Connect(platformConn_, PlatformTexts()) && Connect(gatewayConn_, GatewayTexts())) {
+        } else if (ConnectWorker(log_, platformConn_, PlatformTexts()) &&
+                   ConnectWorker(log_, gatewayConn_, GatewayTexts())) {
             bool pauseLong = false;
             bool pauseEmpty = false;
             cycleStart_ = os::Now();

@@ -88,7 +88,7 @@ bool TSendThread::ProbeParam2() {
     }
 }
 
-const TSendThread::DatabaseTexts& TSendThread::PlatformTexts() {
+const DatabaseTexts& TSendThread::PlatformTexts() {
     // never freed: threads still log while the library unloads
     static const DatabaseTexts* texts = new DatabaseTexts{GBK("开始连接客服数据库..."),
                                                           GBK("连接客服数据库成功."),
@@ -100,7 +100,7 @@ const TSendThread::DatabaseTexts& TSendThread::PlatformTexts() {
     return *texts;
 }
 
-const TSendThread::DatabaseTexts& TSendThread::GatewayTexts() {
+const DatabaseTexts& TSendThread::GatewayTexts() {
     static const DatabaseTexts* texts = new DatabaseTexts{GBK("开始连接SP数据库..."),
                                                           GBK("连接SP数据库成功."),
                                                           GBK("连接SP数据库出错：%s"),
@@ -111,37 +111,6 @@ const TSendThread::DatabaseTexts& TSendThread::GatewayTexts() {
     return *texts;
 }
 
-bool TSendThread::Check(ado::Connection& connection, ado::Query& query, const std::string& statement,
-                        const std::string& restoreConnStr, const DatabaseTexts& texts) {
-    auto probe = [&] {
-        query.Close();
-        query.SetSql(statement);
-        query.Open();
-        query.Close();
-    };
-    try {
-        probe();
-        return true;
-    } catch (const std::exception& e) {
-        log_.Error(Format(texts.checkFailed, e.what()));
-        if (!Lost(e)) return false;
-    }
-    log_.Info(texts.lost);
-    // Our driver manager keeps no pooled connection to discard: closing and
-    // opening with the proper string gives a fresh one.
-    try {
-        connection.Close();
-        connection.SetConnectionString(restoreConnStr);
-        connection.Open();
-        probe();
-        log_.Info(texts.reconnected);
-        return true;
-    } catch (const std::exception& e) {
-        log_.ToFile(Format(texts.reconnectFailed, e.what()));
-        return false;
-    }
-}
-
 bool TSendThread::CheckPlatform() {
     std::string restore;
     try {
@@ -149,13 +118,14 @@ bool TSendThread::CheckPlatform() {
     } catch (const std::exception&) {
         restore = platformConn_.ConnectionString();
     }
-    return Check(platformConn_, platformCheckQuery_, "select 1 from dual", restore, PlatformTexts());
+    return CheckWorkerConnection(log_, platformConn_, platformCheckQuery_, "select 1 from dual", restore,
+                                 PlatformTexts());
 }
 
 bool TSendThread::CheckGateway() {
-    return Check(gatewayConn_, gatewayCheckQuery_,
-                 gatewayKind_ != GatewayKind::Oracle ? "select 1" : "select 1 from dual", config_.ConnStr,
-                 GatewayTexts());
+    return CheckWorkerConnection(log_, gatewayConn_, gatewayCheckQuery_,
+                                 gatewayKind_ != GatewayKind::Oracle ? "select 1" : "select 1 from dual", config_.ConnStr,
+                                 GatewayTexts());
 }
 
 }  // namespace veldar

@@ -23,6 +23,7 @@
 #include "ado/ado.h"
 #include "common/codes.h"
 #include "common/sms_text.h"
+#include "common/worker_connection.h"
 #include "common/worker_log.h"
 #include "common/worker_state.h"
 #include "config/untQORNConfig.h"
@@ -74,17 +75,9 @@ class TSendThread : public os::Thread {
     // part by part), or it was given back whole beyond the allowance.
     enum class Handled { Sent, GivenBack };
 
-    // What a thread logs about one of its two databases.
-    struct DatabaseTexts {
-        std::string connecting, connected, connectFailed;
-        std::string checkFailed, lost, reconnected, reconnectFailed;
-    };
     static const DatabaseTexts& PlatformTexts();
     static const DatabaseTexts& GatewayTexts();
 
-    bool Connect(ado::Connection& connection, const DatabaseTexts& texts);
-    bool Check(ado::Connection& connection, ado::Query& query, const std::string& statement,
-               const std::string& restoreConnStr, const DatabaseTexts& texts);
     bool PauseUntil(os::Clock::TimePoint since, std::int64_t seconds);
 
     Cycle RunCycle(bool& pauseLong, bool& pauseEmpty);

@@ -1,0 +1,55 @@
+#include "common/worker_connection.h"
+
+#include "common/db_mgr.h"
+#include "common/format.h"
+#include "os/clock.h"
+
+namespace veldar {
+
+bool ConnectWorker(const WorkerLog& log, ado::Connection& connection, const DatabaseTexts& texts) {
+    log.Info(texts.connecting);
+    try {
+        connection.Close();
+        connection.Open();
+    } catch (const std::exception& e) {
+        log.Error(Format(texts.connectFailed, e.what()));
+        return false;
+    }
+    log.Info(texts.connected);
+    return true;
+}
+
+bool CheckWorkerConnection(const WorkerLog& log, ado::Connection& connection, ado::Query& query,
+                           const std::string& statement, const std::string& restoreConnStr,
+                           const DatabaseTexts& texts, int pauseMs) {
+    auto probe = [&] {
+        query.Close();
+        query.SetSql(statement);
+        query.Open();
+        query.Close();
+    };
+    try {
+        probe();
+        return true;
+    } catch (const std::exception& e) {
+        log.Error(Format(texts.checkFailed, e.what()));
+        if (pauseMs > 0) os::SleepMs(pauseMs);
+        if (!TDBErrorType::IsConnectionLost(e)) return false;
+    }
+    log.Info(texts.lost);
+    // Our driver manager keeps no pooled connection to discard: closing and
+    // opening with the proper string gives a fresh one.
+    try {
+        connection.Close();
+        connection.SetConnectionString(restoreConnStr);
+        connection.Open();
+        probe();
+        log.Info(texts.reconnected);
+        return true;
+    } catch (const std::exception& e) {
+        if (!texts.reconnectFailed.empty()) log.ToFile(Format(texts.reconnectFailed, e.what()));
+        return false;
+    }
+}
+
+}  // namespace veldar

@@ -1,0 +1,29 @@
+// How a worker thread opens one of its two databases at start and checks it
+// later, reconnecting after a lost connection, with the lines it logs.
+#pragma once
+
+#include <string>
+
+#include "ado/ado.h"
+#include "common/worker_log.h"
+
+namespace veldar {
+
+// What a worker logs about one of its databases ("%s": the error text). An
+// empty reconnectFailed logs nothing when the reconnection fails.
+struct DatabaseTexts {
+    std::string connecting, connected, connectFailed;
+    std::string checkFailed, lost, reconnected, reconnectFailed;
+};
+
+// Closes and opens the connection: true when it is open.
+bool ConnectWorker(const WorkerLog& log, ado::Connection& connection, const DatabaseTexts& texts);
+
+// Runs the check statement. When it fails the error is logged, then (after
+// `pauseMs`) a lost connection is reopened with `restoreConnStr` and checked
+// once more. True when the connection serves statements.
+bool CheckWorkerConnection(const WorkerLog& log, ado::Connection& connection, ado::Query& query,
+                           const std::string& statement, const std::string& restoreConnStr,
+                           const DatabaseTexts& texts, int pauseMs = 0);
+
+}  // namespace veldar
