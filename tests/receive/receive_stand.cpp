@@ -1,5 +1,7 @@
 #include "receive_stand.h"
 
+#include "support/private_name.h"
+
 namespace veldar::test {
 
 void ReceiveSideTest::TearDown() {
