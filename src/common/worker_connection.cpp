@@ -52,4 +52,22 @@ bool CheckWorkerConnection(const WorkerLog& log, ado::Connection& connection, ad
     }
 }
 
+bool CheckPlatformConnection(const WorkerLog& log, ado::Connection& connection, ado::Query& query,
+                             const THostContext* ctx, const DatabaseTexts& texts) {
+    std::string restore;
+    try {
+        restore = PlatformConnectionString(ctx);
+    } catch (const std::exception&) {
+        restore = connection.ConnectionString();
+    }
+    return CheckWorkerConnection(log, connection, query, "select 1 from dual", restore, texts);
+}
+
+bool CheckGatewayConnection(const WorkerLog& log, ado::Connection& connection, ado::Query& query,
+                            std::uint8_t gatewayKind, const std::string& connStr, const DatabaseTexts& texts,
+                            int pauseMs) {
+    return CheckWorkerConnection(log, connection, query, gatewayKind != 0 ? "select 1" : "select 1 from dual",
+                                 connStr, texts, pauseMs);
+}
+
 }  // namespace veldar

@@ -2,6 +2,7 @@
 // later, reconnecting after a lost connection, with the lines it logs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "ado/ado.h"
@@ -25,5 +26,14 @@ bool ConnectWorker(const WorkerLog& log, ado::Connection& connection, const Data
 bool CheckWorkerConnection(const WorkerLog& log, ado::Connection& connection, ado::Query& query,
                            const std::string& statement, const std::string& restoreConnStr,
                            const DatabaseTexts& texts, int pauseMs = 0);
+
+// The check of a worker's platform connection ("select 1 from dual"),
+// reopened with the host's connection string.
+bool CheckPlatformConnection(const WorkerLog& log, ado::Connection& connection, ado::Query& query,
+                             const THostContext* ctx, const DatabaseTexts& texts);
+// The check of a worker's gateway connection, in the dialect of its kind.
+bool CheckGatewayConnection(const WorkerLog& log, ado::Connection& connection, ado::Query& query,
+                            std::uint8_t gatewayKind, const std::string& connStr, const DatabaseTexts& texts,
+                            int pauseMs = 0);
 
 }  // namespace veldar

@@ -104,21 +104,13 @@ void TReceiveThread::OpenFetch(ado::Query& query, const std::string& statement) 
 }
 
 bool TReceiveThread::CheckPlatform() {
-    std::string restore;
-    try {
-        restore = PlatformConnectionString(hostContext_);
-    } catch (const std::exception&) {
-        restore = platformConn_.ConnectionString();
-    }
-    return CheckWorkerConnection(log_, platformConn_, platformCheckQuery_, "select 1 from dual", restore,
-                                 PlatformTexts());
+    return CheckPlatformConnection(log_, platformConn_, platformCheckQuery_, hostContext_, PlatformTexts());
 }
 
 bool TReceiveThread::CheckGateway() {
     // the gateway check pauses before it tells a lost connection from others
-    return CheckWorkerConnection(log_, gatewayConn_, gatewayCheckQuery_,
-                                 gatewayKind_ != 0 ? "select 1" : "select 1 from dual", config_.ConnStr,
-                                 GatewayTexts(), 2000);
+    return CheckGatewayConnection(log_, gatewayConn_, gatewayCheckQuery_, gatewayKind_, config_.ConnStr,
+                                  GatewayTexts(), 2000);
 }
 
 }  // namespace veldar

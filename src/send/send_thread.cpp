@@ -112,20 +112,12 @@ const DatabaseTexts& TSendThread::GatewayTexts() {
 }
 
 bool TSendThread::CheckPlatform() {
-    std::string restore;
-    try {
-        restore = PlatformConnectionString(hostContext_);
-    } catch (const std::exception&) {
-        restore = platformConn_.ConnectionString();
-    }
-    return CheckWorkerConnection(log_, platformConn_, platformCheckQuery_, "select 1 from dual", restore,
-                                 PlatformTexts());
+    return CheckPlatformConnection(log_, platformConn_, platformCheckQuery_, hostContext_, PlatformTexts());
 }
 
 bool TSendThread::CheckGateway() {
-    return CheckWorkerConnection(log_, gatewayConn_, gatewayCheckQuery_,
-                                 gatewayKind_ != GatewayKind::Oracle ? "select 1" : "select 1 from dual", config_.ConnStr,
-                                 GatewayTexts());
+    return CheckGatewayConnection(log_, gatewayConn_, gatewayCheckQuery_, gatewayKind_, config_.ConnStr,
+                                  GatewayTexts());
 }
 
 }  // namespace veldar

@@ -104,7 +104,7 @@ TEST(ReceiveStatements, FetchTextsByVersionAndKind) {
 }
 
 TEST_F(ReceiveSideTest, Interface10TakesEveryUndeliveredStatusOnceAndMarksItDone) {
-    StandDatabase& gw = AddReceiveGateway(0);
+    StandDatabase& gw = AddGateway(false, 0);
     AddReceivePipe(3, gw, 0, true);
     // delivered, never taken
     SeedReport10(gw, 1, "0");
@@ -149,7 +149,7 @@ TEST_F(ReceiveSideTest, Interface10TakesEveryUndeliveredStatusOnceAndMarksItDone
 TEST_F(ReceiveSideTest, Interface13TakesReadflag0WithSendflag3IntoTheBasePackage) {
     settings_.upPackageFlag = "1";
     UsePlatform(platform_->ConnStr());
-    StandDatabase& gw = AddReceiveGateway(1);
+    StandDatabase& gw = AddGateway(false, 1);
     AddReceivePipe(4, gw, 1, true);
     gw.Exec(
         "insert into tb_history (id, rpttime, phone, msg, errorcode, sid, readflag, sendflag) values "
@@ -174,7 +174,7 @@ TEST_F(ReceiveSideTest, Interface13TakesReadflag0WithSendflag3IntoTheBasePackage
 }
 
 TEST_F(ReceiveSideTest, ABacklogIsTaken50PerCycleLowestIdFirst) {
-    StandDatabase& gw = AddReceiveGateway(1);
+    StandDatabase& gw = AddGateway(false, 1);
     AddReceivePipe(5, gw, 1, true);
     SeedReports13(gw, 120);
 
@@ -199,8 +199,8 @@ TEST_F(ReceiveSideTest, ABacklogIsTaken50PerCycleLowestIdFirst) {
 
 TEST_F(ReceiveSideTest, WithoutProcessFailTheReportsAreNeverRead) {
     // neither gateway has a report table: reading it is an error in the log
-    StandDatabase& quiet = AddReceiveGateway(1);
-    StandDatabase& reading = AddReceiveGateway(0);
+    StandDatabase& quiet = AddGateway(false, 1);
+    StandDatabase& reading = AddGateway(false, 0);
     quiet.Exec("drop table tb_history");
     reading.Exec("drop table tb_history");
     AddReceivePipe(6, quiet, 1, false);
@@ -217,7 +217,7 @@ TEST_F(ReceiveSideTest, WithoutProcessFailTheReportsAreNeverRead) {
 }
 
 TEST_F(ReceiveSideTest, GatewaysWithoutAFetchStatementTakeTheFetchFailurePathEveryCycle) {
-    StandDatabase& gw = AddReceiveGateway(1, true);  // reached as ODBC: kind 2
+    StandDatabase& gw = AddGateway(true, 1);  // reached as ODBC: kind 2
     AddReceivePipe(8, gw, 1, true);
     SeedReports13(gw, 3);
 
@@ -234,7 +234,7 @@ TEST_F(ReceiveSideTest, GatewaysWithoutAFetchStatementTakeTheFetchFailurePathEve
 }
 
 TEST_F(ReceiveSideTest, AHandOverRefusedByThePlatformIsMarkedAndLoggedWithItsRow) {
-    StandDatabase& gw = AddReceiveGateway(1);
+    StandDatabase& gw = AddGateway(false, 1);
     AddReceivePipe(9, gw, 1, true);
     platform_->Script(
         "create trigger trg_refuse before insert on tsms_fail for each row "
@@ -257,7 +257,7 @@ TEST_F(ReceiveSideTest, AHandOverRefusedByThePlatformIsMarkedAndLoggedWithItsRow
 }
 
 TEST_F(ReceiveSideTest, APlatformLostDuringAHandOverLeavesTheReportForALaterCycle) {
-    StandDatabase& gw = AddReceiveGateway(1);
+    StandDatabase& gw = AddGateway(false, 1);
     AddReceivePipe(10, gw, 1, true);
     AddOnceTable(*platform_);
     // the platform connection dies under the hand-over of report 2, once
@@ -294,7 +294,7 @@ TEST_F(ReceiveSideTest, AFailedMarkLeavesTheReportToBeTakenAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StandDatabase& gw = AddReceiveGateway(1);
+        StandDatabase& gw = AddGateway(false, 1);
         AddReceivePipe(11, gw, 1, true);
         AddOnceTable(gw);
         gw.Script(std::string("create trigger trg_mark before update on tb_history for each row "
@@ -323,7 +323,7 @@ TEST_F(ReceiveSideTest, AFailedMarkLeavesTheReportToBeTakenAgain) {
 }
 
 TEST_F(ReceiveSideTest, LostConnectionsInTheMiddleOfPassesLoseNoReport) {
-    StandDatabase& gw = AddReceiveGateway(1);
+    StandDatabase& gw = AddGateway(false, 1);
     AddReceivePipe(12, gw, 1, true);
     const int total = 600;
     SeedReports13(gw, total);

@@ -1,7 +1,5 @@
 // The receive side's threads and exports: start, the run's log lines, the
 // connection checks, end and free.
-#include <filesystem>
-
 #include "receive/untReceiveThreadQORN.h"
 #include "receive_stand.h"
 
@@ -12,7 +10,7 @@ const char* kUnreachable =
     "Provider=MSDAORA.1;Driver={MariaDB Unicode};Socket=/nonexistent.sock;Database=x;User=x";
 
 TEST_F(ReceiveSideTest, AThreadPerReceivingPipeRunsUntilEndedAndFreeWaitsForIt) {
-    StandDatabase& gw = AddReceiveGateway(1);
+    StandDatabase& gw = AddGateway(false, 1);
     AddReceivePipe(1, gw, 1, false);
     AddReceivePipe(2, gw, 1, true).UseReceive = false;  // ProcessFail alone gives no thread
     AddReceivePipe(3, gw, 1, false);
@@ -50,7 +48,7 @@ TEST_F(ReceiveSideTest, AThreadPerReceivingPipeRunsUntilEndedAndFreeWaitsForIt) 
 }
 
 TEST_F(ReceiveSideTest, AnUnreachablePlatformEndsTheThreadBeforeTheGatewayIsTouched) {
-    StandDatabase& gw = AddReceiveGateway(1);
+    StandDatabase& gw = AddGateway(false, 1);
     AddReceivePipe(4, gw, 1, true);
     AddReceivePipe(5, gw, 1, true).ConnStr = kUnreachable;
     // the host's own connection stays as it is; the threads copy the string
@@ -71,7 +69,7 @@ TEST_F(ReceiveSideTest, AnUnreachablePlatformEndsTheThreadBeforeTheGatewayIsTouc
 }
 
 TEST_F(ReceiveSideTest, AnUnreachableGatewayEndsItsThreadOnly) {
-    StandDatabase& gw = AddReceiveGateway(1);
+    StandDatabase& gw = AddGateway(false, 1);
     AddReceivePipe(6, gw, 1, true).ConnStr = kUnreachable;
     AddReceivePipe(7, gw, 1, true);
     gw.Exec(
@@ -87,7 +85,7 @@ TEST_F(ReceiveSideTest, AnUnreachableGatewayEndsItsThreadOnly) {
 }
 
 TEST_F(ReceiveSideTest, PipesWhoseThreadCannotBeCreatedAreLoggedAndSkipped) {
-    StandDatabase& gw = AddReceiveGateway(1);
+    StandDatabase& gw = AddGateway(false, 1);
     AddReceivePipe(8, gw, 1, true);
     AddReceivePipe(9, gw, 1, true);
     records_->Context()->DataModule->PlatformConnection = nullptr;
@@ -104,7 +102,7 @@ TEST_F(ReceiveSideTest, PipesWhoseThreadCannotBeCreatedAreLoggedAndSkipped) {
 }
 
 TEST_F(ReceiveSideTest, CountsSurviveFreeingAndASecondStartCountsAfresh) {
-    StandDatabase& gw = AddReceiveGateway(1);
+    StandDatabase& gw = AddGateway(false, 1);
     AddReceivePipe(10, gw, 1, true);
     gw.Exec(
         "insert into tb_history (phone, msg, sid, readflag, sendflag) values ('13800000001', 'x', '1', 0, "
@@ -122,21 +120,13 @@ TEST_F(ReceiveSideTest, CountsSurviveFreeingAndASecondStartCountsAfresh) {
 }
 
 TEST_F(ReceiveSideTest, AReportFoundWhileThePlatformIsAwayWaitsForItsReturn) {
-    // the platform reached through a socket link the test can take away
-    const std::string conn = platform_->ConnStr();
-    const size_t at = conn.find("Socket=") + 7;
-    const std::string socket = conn.substr(at, conn.find(';', at) - at);
-    const std::filesystem::path link =
-        std::filesystem::temp_directory_path() / ("veldar_" + platform_->Name());
-    std::filesystem::remove(link);
-    std::filesystem::create_symlink(socket, link);
-    UsePlatform(conn.substr(0, at) + link.string() + conn.substr(conn.find(';', at)));
-    StandDatabase& gw = AddReceiveGateway(1);
+    LinkPlatformSocket();
+    StandDatabase& gw = AddGateway(false, 1);
     AddReceivePipe(11, gw, 1, true);
 
     StartReceive();
     ASSERT_TRUE(WaitFor([&] { return clock_.SleptMs() > 2 * 5000; })) << LogText();
-    std::filesystem::remove(link);
+    TakePlatformSocketAway();
     platform_->KillOtherSessions();
     gw.Exec(
         "insert into tb_history (phone, msg, sid, readflag, sendflag) values ('13800000001', 'x', '1', 0, "
@@ -146,12 +136,11 @@ TEST_F(ReceiveSideTest, AReportFoundWhileThePlatformIsAwayWaitsForItsReturn) {
     EXPECT_EQ(gw.Count("select count(*) from tb_history where readflag = 0"), 1);
     EXPECT_EQ(platform_->Count("select count(*) from tsms_fail"), 0);
 
-    std::filesystem::create_symlink(socket, link);
+    GivePlatformSocketBack();
     ASSERT_TRUE(WaitFor([] { return GetVELDARFailCount() == 1; })) << LogText();
     EndAndFree();
     EXPECT_EQ(gw.Count("select count(*) from tb_history where readflag = 1"), 1);
     EXPECT_GE(LogCount("[岚禾汇讯通道11接收线程]客服数据库连接断开，准备重新连接..."), 3);
-    std::filesystem::remove(link);
 }
 
 }  // namespace

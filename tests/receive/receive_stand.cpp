@@ -1,7 +1,5 @@
 #include "receive_stand.h"
 
-#include "support/private_name.h"
-
 namespace veldar::test {
 
 void ReceiveSideTest::TearDown() {
@@ -11,21 +9,9 @@ void ReceiveSideTest::TearDown() {
     SendSideTest::TearDown();
 }
 
-StandDatabase& ReceiveSideTest::AddReceiveGateway(int version, bool odbc) {
-    std::vector<std::string> files{"gateway_queue.sql", version == 1 ? "gateway_13.sql" : "gateway_10.sql",
-                                   odbc ? "gateway_odbc.sql" : "gateway_oracle.sql"};
-    gateways_.push_back(std::make_unique<StandDatabase>(
-        "tr" + std::to_string(gateways_.size()) + "_" + platform_->Name().substr(3), files,
-        odbc ? "MSDASQL.1" : "MSDAORA.1"));
-    return *gateways_.back();
-}
-
 TVELDARItem& ReceiveSideTest::AddReceivePipe(int pipeNo, const StandDatabase& gateway, int version,
                                              bool processFail) {
-    TVELDARItem& pipe = host::Pipes().Add();
-    pipe.PipeNo = pipeNo;
-    pipe.PipeName = "pipe" + std::to_string(pipeNo);
-    pipe.ConnStr = gateway.ConnStr();
+    TVELDARItem& pipe = AddPipeItem(pipeNo, gateway);
     pipe.UseReceive = true;
     pipe.ProcessFail = processFail;
     pipe.Version = version;

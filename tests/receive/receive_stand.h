@@ -1,6 +1,6 @@
 // The receive side against the database stand: the send side's stand (private
-// platform and gateway databases, host records, fast clock) with gateways of
-// either interface version and receiving pipes.
+// platform and gateway databases, host records, fast clock) with receiving
+// pipes.
 #pragma once
 
 #include "send/send_stand.h"
@@ -11,9 +11,6 @@ class ReceiveSideTest : public SendSideTest {
   protected:
     void TearDown() override;
 
-    // A gateway database of interface 1.3 (`version` 1) or 1.0 (0), reached
-    // with an Oracle provider or, with `odbc`, as ODBC.
-    StandDatabase& AddReceiveGateway(int version, bool odbc = false);
     TVELDARItem& AddReceivePipe(int pipeNo, const StandDatabase& gateway, int version, bool processFail);
 
     void StartReceive();

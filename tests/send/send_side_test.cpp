@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <map>
@@ -358,15 +357,7 @@ TEST_F(SendSideTest, LostConnectionsInTheMiddleOfBatchesLoseNoMessage) {
 }
 
 TEST_F(SendSideTest, ALostPlatformIsReconnectedOrRetriedEveryCycleWhileItStaysAway) {
-    // the platform reached through a socket link the test can take away
-    const std::string conn = platform_->ConnStr();
-    const size_t at = conn.find("Socket=") + 7;
-    const std::string socket = conn.substr(at, conn.find(';', at) - at);
-    const std::filesystem::path link =
-        std::filesystem::temp_directory_path() / ("veldar_" + platform_->Name());
-    std::filesystem::remove(link);
-    std::filesystem::create_symlink(socket, link);
-    UsePlatform(conn.substr(0, at) + link.string() + conn.substr(conn.find(';', at)));
+    LinkPlatformSocket();
     StandDatabase& gw = AddGateway();
     AddPipe(13, gw, 1);
     Start();
@@ -396,7 +387,7 @@ TEST_F(SendSideTest, ALostPlatformIsReconnectedOrRetriedEveryCycleWhileItStaysAw
     EXPECT_EQ(back[ok].first, VELDAR_COLOR_INFO);
 
     // lost and staying away: the failed reconnection is only written, and tried again next cycle
-    std::filesystem::remove(link);
+    TakePlatformSocketAway();
     platform_->KillOtherSessions();
     auto failures = [&] {
         const std::string log = LogText();
@@ -413,11 +404,10 @@ TEST_F(SendSideTest, ALostPlatformIsReconnectedOrRetriedEveryCycleWhileItStaysAw
         EXPECT_EQ(line.second.find("重连客服数据库失败"), std::string::npos) << line.second;
 
     // back again: the thread carries on with the next message
-    std::filesystem::create_symlink(socket, link);
+    GivePlatformSocketBack();
     Seed("13800000001", "after the outage");
     EXPECT_TRUE(WaitFor([&] { return gw.Count("select count(*) from tb_queue") == 1; })) << LogText();
     StopAndFree();
-    std::filesystem::remove(link);
 }
 
 TEST_F(SendSideTest, TwoPipesWithSeveralThreadsInsertEveryMessageOnce) {

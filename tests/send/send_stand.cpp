@@ -62,22 +62,47 @@ void SendSideTest::TearDown() {
     gateways_.clear();
     platform_.reset();
     std::filesystem::remove_all(logDir_);
+    if (!platformLink_.empty()) std::filesystem::remove(platformLink_);
     clockScope_.reset();
 }
 
-StandDatabase& SendSideTest::AddGateway(bool odbc) {
-    std::vector<std::string> files{"gateway_queue.sql", "gateway_13.sql",
+void SendSideTest::LinkPlatformSocket() {
+    const std::string conn = platform_->ConnStr();
+    const size_t at = conn.find("Socket=") + 7;
+    const size_t end = conn.find(';', at);
+    platformSocket_ = conn.substr(at, end - at);
+    platformLink_ = std::filesystem::temp_directory_path() / ("veldar_" + platform_->Name());
+    std::filesystem::remove(platformLink_);
+    GivePlatformSocketBack();
+    UsePlatform(conn.substr(0, at) + platformLink_.string() + conn.substr(end));
+}
+
+void SendSideTest::TakePlatformSocketAway() {
+    std::filesystem::remove(platformLink_);
+}
+
+void SendSideTest::GivePlatformSocketBack() {
+    std::filesystem::create_symlink(platformSocket_, platformLink_);
+}
+
+StandDatabase& SendSideTest::AddGateway(bool odbc, int version) {
+    std::vector<std::string> files{"gateway_queue.sql", version == 1 ? "gateway_13.sql" : "gateway_10.sql",
                                    odbc ? "gateway_odbc.sql" : "gateway_oracle.sql"};
     gateways_.push_back(std::make_unique<StandDatabase>(PrivateName("tg" + std::to_string(gateways_.size())),
                                                         files, odbc ? "MSDASQL.1" : "MSDAORA.1"));
     return *gateways_.back();
 }
 
-TVELDARItem& SendSideTest::AddPipe(int pipeNo, const StandDatabase& gateway, int threads) {
+TVELDARItem& SendSideTest::AddPipeItem(int pipeNo, const StandDatabase& gateway) {
     TVELDARItem& pipe = host::Pipes().Add();
     pipe.PipeNo = pipeNo;
     pipe.PipeName = "pipe" + std::to_string(pipeNo);
     pipe.ConnStr = gateway.ConnStr();
+    return pipe;
+}
+
+TVELDARItem& SendSideTest::AddPipe(int pipeNo, const StandDatabase& gateway, int threads) {
+    TVELDARItem& pipe = AddPipeItem(pipeNo, gateway);
     pipe.UseSend = true;
     pipe.SendThreadCnt = threads;
     pipe.SendMobile = pipe.SendUnicome = pipe.SendTelecom = true;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,9 +28,11 @@ class SendSideTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // A gateway database of interface 1.3, reached with an Oracle provider
-    // (or as ODBC with `odbc`).
-    StandDatabase& AddGateway(bool odbc = false);
+    // A gateway database of interface 1.3 (`version` 1) or 1.0 (0), reached
+    // with an Oracle provider (or as ODBC with `odbc`).
+    StandDatabase& AddGateway(bool odbc = false, int version = 1);
+    // A pipe on the gateway that does nothing yet.
+    TVELDARItem& AddPipeItem(int pipeNo, const StandDatabase& gateway);
     TVELDARItem& AddPipe(int pipeNo, const StandDatabase& gateway, int threads);
     // One waiting message; its serial.
     std::int64_t Seed(const std::string& mobile, const std::string& content, const std::string& begin = {},
@@ -44,6 +47,11 @@ class SendSideTest : public ::testing::Test {
 
     // Rebuilds the host records on another platform connection string.
     void UsePlatform(const std::string& connStr);
+    // The host records reach the platform through a link to the stand's
+    // socket, which the test can take away and give back.
+    void LinkPlatformSocket();
+    void TakePlatformSocketAway();
+    void GivePlatformSocketBack();
     // Takes the lines waiting for the host's display: colour and UTF-8 text.
     std::vector<std::pair<std::int32_t, std::string>> TakeShown();
     // Every line the module wrote to the host's log file so far, as UTF-8.
@@ -57,6 +65,8 @@ class SendSideTest : public ::testing::Test {
     std::unique_ptr<host_tool::HostRecords> records_;
     std::unique_ptr<ado::Connection> hostConnection_;
     host_tool::HostSettings settings_;
+    std::string platformSocket_;
+    std::filesystem::path platformLink_;
 };
 
 }  // namespace veldar::test
