@@ -64,9 +64,10 @@ bool CheckPlatformConnection(const WorkerLog& log, ado::Connection& connection, 
 }
 
 bool CheckGatewayConnection(const WorkerLog& log, ado::Connection& connection, ado::Query& query,
-                            std::uint8_t gatewayKind, const std::string& connStr, const DatabaseTexts& texts,
+                            GatewayKind gatewayKind, const std::string& connStr, const DatabaseTexts& texts,
                             int pauseMs) {
-    return CheckWorkerConnection(log, connection, query, gatewayKind != 0 ? "select 1" : "select 1 from dual",
+    return CheckWorkerConnection(log, connection, query,
+                                 gatewayKind != GatewayKind::Oracle ? "select 1" : "select 1 from dual",
                                  connStr, texts, pauseMs);
 }
 

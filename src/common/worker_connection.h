@@ -2,10 +2,10 @@
 // later, reconnecting after a lost connection, with the lines it logs.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "ado/ado.h"
+#include "common/codes.h"
 #include "common/worker_log.h"
 
 namespace veldar {
@@ -33,7 +33,7 @@ bool CheckPlatformConnection(const WorkerLog& log, ado::Connection& connection, 
                              const THostContext* ctx, const DatabaseTexts& texts);
 // The check of a worker's gateway connection, in the dialect of its kind.
 bool CheckGatewayConnection(const WorkerLog& log, ado::Connection& connection, ado::Query& query,
-                            std::uint8_t gatewayKind, const std::string& connStr, const DatabaseTexts& texts,
+                            GatewayKind gatewayKind, const std::string& connStr, const DatabaseTexts& texts,
                             int pauseMs = 0);
 
 }  // namespace veldar

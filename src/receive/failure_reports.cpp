@@ -14,27 +14,27 @@ constexpr const char* kTimePattern = "yyyymmddhhnnss";
 
 }  // namespace
 
-std::string ReportFetchStatement(std::int32_t version, std::uint8_t gatewayKind) {
+std::string ReportFetchStatement(std::int32_t version, GatewayKind gatewayKind) {
     if (version == 1) {
-        if (gatewayKind == 0)
+        if (gatewayKind == GatewayKind::Oracle)
             return "select * from  \r\n( \r\n  select id, rpttime as stime, phone, msg, errorcode as status, "
                    "sid "
                    "\r\n  from tb_history \r\n  where nvl(readflag, 1) = 0 \r\n    and nvl(sendflag, 2) = 3 "
                    "\r\n  "
                    "order by id \r\n) \r\nwhere rownum <= 50";
-        if (gatewayKind == 1)
+        if (gatewayKind == GatewayKind::SqlServer)
             return "select top 50 id, rpttime as stime, phone, msg, errorcode as status, sid \r\nfrom "
                    "tb_history "
                    "\r\nwhere isnull(readflag, 1) = 0\r\n  and isnull(sendflag, 2) = 3";
         return {};
     }
-    if (gatewayKind == 0)
+    if (gatewayKind == GatewayKind::Oracle)
         return GBK(
             "select * from \r\n( \r\n  select id, stime, phone, msg, status, sid \r\n  from tb_history \r\n  "
             "where nvl(upper(trim(status)), '1') not in ('0', 'DELIVRD') \r\n  and nvl(trim(status),'1') "
             "not like '0,DELIVRD%' and nvl(trim(status),'1') not like '0，DELIVRD%' \r\n  and "
             "nvl(trim(spno), 'null') <> 'DONE' \r\n  order by id \r\n) \r\nwhere rownum <= 50");
-    if (gatewayKind == 1)
+    if (gatewayKind == GatewayKind::SqlServer)
         return GBK(
             "select top 50 id, stime, phone, msg, status, sid \r\nfrom tb_history \r\nwhere "
             "isnull(upper(status), '1') not in ('0', 'DELIVRD') \r\nand isnull(status,'1') not like "

@@ -39,7 +39,7 @@ void TPipeReceive::Build(TVELDAR& pipes) {
 bool TPipeReceive::Running() const {
     try {
         for (const auto& item : Items)
-            if (item->Thread && item->Thread->State.load() != kStateFinished) return true;
+            if (item->Thread && item->Thread->State.load() != WorkerState::Finished) return true;
     } catch (...) {
         return true;
     }

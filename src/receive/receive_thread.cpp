@@ -66,7 +66,7 @@ const DatabaseTexts& TReceiveThread::GatewayTexts() {
 
 void TReceiveThread::Execute() {
     try {
-        State.store(kStateRunning);
+        State.store(WorkerState::Running);
         log_.Info(GBK("开始运行"));
         if (ConnectWorker(log_, platformConn_, PlatformTexts()) &&
             ConnectWorker(log_, gatewayConn_, GatewayTexts())) {
@@ -80,7 +80,7 @@ void TReceiveThread::Execute() {
         log_.Error(GBK("退出"));
     } catch (...) {
     }
-    State.store(kStateFinished);
+    State.store(WorkerState::Finished);
 }
 
 // One cycle: uplink messages, a pause, failure reports, a pause. False ends
@@ -98,7 +98,8 @@ void TReceiveThread::OpenFetch(ado::Query& query, const std::string& statement) 
     query.Close();
     // a gateway kind without a fetch statement: the driver never sees an empty one
     if (statement.empty())
-        throw std::runtime_error(Format("no fetch statement for a gateway of kind %d", gatewayKind_));
+        throw std::runtime_error(
+            Format("no fetch statement for a gateway of kind %d", static_cast<int>(gatewayKind_)));
     query.SetSql(statement);
     query.Open();
 }

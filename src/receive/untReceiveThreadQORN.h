@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "ado/ado.h"
+#include "common/codes.h"
 #include "common/worker_connection.h"
 #include "common/worker_log.h"
-#include "common/worker_state.h"
 #include "config/untQORNConfig.h"
 #include "os/thread.h"
 #include "veldar/host_records.h"
@@ -21,8 +21,8 @@ namespace veldar {
 
 // The fetch statements by interface version and gateway kind; empty for a
 // kind that has none (ODBC, DB2, other).
-std::string ReportFetchStatement(std::int32_t version, std::uint8_t gatewayKind);
-std::string UplinkFetchStatement(std::int32_t version, std::uint8_t gatewayKind);
+std::string ReportFetchStatement(std::int32_t version, GatewayKind gatewayKind);
+std::string UplinkFetchStatement(std::int32_t version, GatewayKind gatewayKind);
 // The statement that marks a report as taken; the row id is bound.
 std::string ReportMarkStatement(std::int32_t version);
 
@@ -34,11 +34,11 @@ class TReceiveThread : public os::Thread {
     ~TReceiveThread() override;
 
     const std::int32_t PipeNo;
-    std::atomic<std::uint8_t> State{kStateCreated};
+    std::atomic<WorkerState> State{WorkerState::Created};
     std::atomic<std::int32_t> UpCount{0};
     std::atomic<std::int32_t> FailCount{0};
 
-    std::uint8_t GatewayKind() const { return gatewayKind_; }
+    veldar::GatewayKind GatewayKind() const { return gatewayKind_; }
     const std::string& Package() const { return package_; }
 
     bool CheckPlatform();
@@ -68,7 +68,7 @@ class TReceiveThread : public os::Thread {
     const WorkerLog log_;
     TVELDARItem& config_;
     std::string package_;
-    std::uint8_t gatewayKind_ = 4;
+    veldar::GatewayKind gatewayKind_ = veldar::GatewayKind::Other;
 
     ado::Connection platformConn_;
     ado::Query platformCheckQuery_;

@@ -4,14 +4,14 @@
 
 namespace veldar {
 
-std::string UplinkFetchStatement(std::int32_t version, std::uint8_t gatewayKind) {
-    if (gatewayKind == 0)
+std::string UplinkFetchStatement(std::int32_t version, GatewayKind gatewayKind) {
+    if (gatewayKind == GatewayKind::Oracle)
         return version == 1
                    ? "select * from \r\n( \r\n  select id, stime, Phone as userid, Msg as detail \r\n  "
                      "from tb_control \r\n  order by id \r\n) \r\nwhere rownum <= 50"
                    : "select * from \r\n( \r\n  select id, stime, userid, detail \r\n  from tb_control "
                      "\r\n  order by id \r\n) \r\nwhere rownum <= 50";
-    if (gatewayKind == 1)
+    if (gatewayKind == GatewayKind::SqlServer)
         return version == 1 ? "select top 50 id, stime, Phone as userid, Msg as detail \r\nfrom tb_control"
                             : "select top 50 id, stime, userid, detail \r\nfrom tb_control";
     return {};

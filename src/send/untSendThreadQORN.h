@@ -25,7 +25,6 @@
 #include "common/sms_text.h"
 #include "common/worker_connection.h"
 #include "common/worker_log.h"
-#include "common/worker_state.h"
 #include "config/untQORNConfig.h"
 #include "os/clock.h"
 #include "os/thread.h"

@@ -54,12 +54,12 @@ std::map<std::string, int> HandedOver(StandDatabase& platform) {
 TEST(ReceiveStatements, FetchTextsByVersionAndKind) {
     struct Case {
         int version;
-        std::uint8_t kind;
+        GatewayKind kind;
         const char* report;
         const char* uplink;
     };
     const Case cases[] = {
-        {1, 0,
+        {1, GatewayKind::Oracle,
          "select * from  \r\n( \r\n  select id, rpttime as stime, phone, msg, errorcode as status, sid \r\n  "
          "from "
          "tb_history \r\n  where nvl(readflag, 1) = 0 \r\n    and nvl(sendflag, 2) = 3 \r\n  order by id "
@@ -68,12 +68,12 @@ TEST(ReceiveStatements, FetchTextsByVersionAndKind) {
          "select * from \r\n( \r\n  select id, stime, Phone as userid, Msg as detail \r\n  from tb_control "
          "\r\n  "
          "order by id \r\n) \r\nwhere rownum <= 50"},
-        {1, 1,
+        {1, GatewayKind::SqlServer,
          "select top 50 id, rpttime as stime, phone, msg, errorcode as status, sid \r\nfrom tb_history "
          "\r\nwhere "
          "isnull(readflag, 1) = 0\r\n  and isnull(sendflag, 2) = 3",
          "select top 50 id, stime, Phone as userid, Msg as detail \r\nfrom tb_control"},
-        {0, 0,
+        {0, GatewayKind::Oracle,
          "select * from \r\n( \r\n  select id, stime, phone, msg, status, sid \r\n  from tb_history \r\n  "
          "where "
          "nvl(upper(trim(status)), '1') not in ('0', 'DELIVRD') \r\n  and nvl(trim(status),'1') not like "
@@ -81,24 +81,25 @@ TEST(ReceiveStatements, FetchTextsByVersionAndKind) {
          "'DONE' \r\n  order by id \r\n) \r\nwhere rownum <= 50",
          "select * from \r\n( \r\n  select id, stime, userid, detail \r\n  from tb_control \r\n  order by id "
          "\r\n) \r\nwhere rownum <= 50"},
-        {0, 1,
+        {0, GatewayKind::SqlServer,
          "select top 50 id, stime, phone, msg, status, sid \r\nfrom tb_history \r\nwhere "
          "isnull(upper(status), "
          "'1') not in ('0', 'DELIVRD') \r\nand isnull(status,'1') not like '0,DELIVRD%' and "
          "isnull(status,'1') "
          "not like '0，DELIVRD%' \r\nand isnull(spno, '') <> 'DONE'",
          "select top 50 id, stime, userid, detail \r\nfrom tb_control"},
-        {1, 2, "", ""},
-        {0, 3, "", ""},
-        {7, 4, "", ""},
+        {1, GatewayKind::Odbc, "", ""},
+        {0, GatewayKind::Db2, "", ""},
+        {7, GatewayKind::Other, "", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("version " + std::to_string(c.version) + " kind " + std::to_string(c.kind));
+        SCOPED_TRACE("version " + std::to_string(c.version) + " kind " +
+                     std::to_string(static_cast<int>(c.kind)));
         EXPECT_EQ(os::Cp936ToUtf8(ReportFetchStatement(c.version, c.kind)), c.report);
         EXPECT_EQ(UplinkFetchStatement(c.version, c.kind), c.uplink);
     }
     // any version but 1 is interface 1.0
-    EXPECT_EQ(ReportFetchStatement(7, 0), ReportFetchStatement(0, 0));
+    EXPECT_EQ(ReportFetchStatement(7, GatewayKind::Oracle), ReportFetchStatement(0, GatewayKind::Oracle));
     EXPECT_EQ(ReportMarkStatement(1), "update tb_history set readflag = 1 where id = ?");
     EXPECT_EQ(ReportMarkStatement(0), "update tb_history set spno = 'DONE' where id = ?");
 }
