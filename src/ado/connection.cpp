@@ -2,6 +2,7 @@
 #include <string>
 
 #include "ado/internal.h"
+#include "os/ascii.h"
 #include "os/paths.h"
 
 namespace veldar::ado {
@@ -9,48 +10,12 @@ namespace {
 
 constexpr int kLoginTimeoutSeconds = 10;
 
-// The value of a key of an ODBC connection string, braces and doubled '}'
-// undone.
-std::string OdbcValue(const std::string& odbc, const char* key) {
-    size_t pos = 0;
-    while (pos < odbc.size()) {
-        size_t eq = odbc.find('=', pos);
-        if (eq == std::string::npos) break;
-        std::string k = odbc.substr(pos, eq - pos);
-        while (!k.empty() && k.front() == ' ') k.erase(0, 1);
-        while (!k.empty() && k.back() == ' ') k.pop_back();
-        size_t end;
-        std::string v;
-        if (eq + 1 < odbc.size() && odbc[eq + 1] == '{') {
-            size_t i = eq + 2;
-            for (; i < odbc.size(); ++i) {
-                if (odbc[i] != '}') {
-                    v += odbc[i];
-                } else if (i + 1 < odbc.size() && odbc[i + 1] == '}') {
-                    v += '}';
-                    ++i;
-                } else {
-                    break;
-                }
-            }
-            end = odbc.find(';', i);
-        } else {
-            end = odbc.find(';', eq + 1);
-            v = odbc.substr(eq + 1, (end == std::string::npos ? odbc.size() : end) - eq - 1);
-        }
-        if (detail::SameName(k, key)) return v;
-        if (end == std::string::npos) break;
-        pos = end + 1;
-    }
-    return {};
-}
-
 // A driver that is neither installed nor a library path fails here, before
 // the driver manager answers with its misleading "data source not found".
 void RequireUsableDriver(const std::string& odbc) {
-    const std::string driver = OdbcValue(odbc, "Driver");
+    const std::string driver = os::KeyValue(odbc, "Driver");
     if (driver.empty()) {
-        if (OdbcValue(odbc, "DSN").empty() && OdbcValue(odbc, "FILEDSN").empty())
+        if (os::KeyValue(odbc, "DSN").empty() && os::KeyValue(odbc, "FILEDSN").empty())
             throw AdoError("IM002", "the connection string names no ODBC driver and no data source");
         return;
     }
@@ -68,7 +33,7 @@ void RequireUsableDriver(const std::string& odbc) {
         detail::Ok(SQLDrivers(env, direction, name, sizeof name, &nameLen, attrs, sizeof attrs, &attrLen))) {
         direction = SQL_FETCH_NEXT;
         std::string n(reinterpret_cast<char*>(name));
-        if (detail::SameName(n, driver)) return;
+        if (os::SameAscii(n, driver)) return;
         known += (known.empty() ? "" : ", ") + n;
     }
     throw AdoError("IM002", "ODBC driver \"" + driver + "\" is not installed (installed: " +
@@ -113,7 +78,7 @@ void Core::Open() {
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     dbc = nullptr;
     if (records.empty()) throw AdoError("HY000", "SQLDriverConnect failed without a diagnostic");
-    const std::string dsn = OdbcValue(odbc, "DSN");
+    const std::string dsn = os::KeyValue(odbc, "DSN");
     if (records.front().sqlState == "IM002" && !dsn.empty())
         records.front().message += " (data source \"" + dsn + "\")";
     throw AdoError(std::move(records));

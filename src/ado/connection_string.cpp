@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ado/ado.h"
+#include "os/ascii.h"
 
 namespace veldar::ado {
 namespace {
@@ -16,23 +17,6 @@ struct Entry {
     bool braced = false;  // given in braces, and so passed on
 };
 
-bool Blank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && Blank(s[b])) ++b;
-    while (e > b && Blank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 // Entries split at ';'. A value may be braced as ODBC writes it ("{a;b}}c}"
 // is "a;b}c") or quoted as ADO writes it ("'a;b'", a doubled quote inside
 // standing for one); anything else ends at the next ';' and is trimmed.
@@ -41,19 +25,19 @@ std::vector<Entry> Parse(const std::string& text) {
     const size_t n = text.size();
     size_t i = 0;
     while (i < n) {
-        while (i < n && (Blank(text[i]) || text[i] == ';')) ++i;
+        while (i < n && (os::IsAsciiBlank(text[i]) || text[i] == ';')) ++i;
         if (i >= n) break;
         Entry e;
         const size_t keyStart = i;
         while (i < n && text[i] != '=' && text[i] != ';') ++i;
-        e.key = Trim(text.substr(keyStart, i - keyStart));
+        e.key = os::Trim(text.substr(keyStart, i - keyStart));
         if (i >= n || text[i] == ';') {
             e.bare = true;
             entries.push_back(std::move(e));
             continue;
         }
         ++i;  // '='
-        while (i < n && text[i] != ';' && Blank(text[i])) ++i;
+        while (i < n && text[i] != ';' && os::IsAsciiBlank(text[i])) ++i;
         const char open = i < n ? text[i] : '\0';
         if (open == '{') {
             e.braced = true;
@@ -83,7 +67,7 @@ std::vector<Entry> Parse(const std::string& text) {
         } else {
             const size_t valueStart = i;
             while (i < n && text[i] != ';') ++i;
-            e.value = Trim(text.substr(valueStart, i - valueStart));
+            e.value = os::Trim(text.substr(valueStart, i - valueStart));
         }
         // whatever stands between a closing brace or quote and the next ';'
         while (i < n && text[i] != ';') ++i;
@@ -116,7 +100,7 @@ bool IsAdoOnly(const std::string& upperKey) {
 enum class Family { Oracle, SqlServer, Odbc, Db2, Other };
 
 Family FamilyOf(const std::string& provider) {
-    const std::string p = Upper(Trim(provider));
+    const std::string p = os::UpperAscii(os::Trim(provider));
     if (p.find("MSDAORA") != std::string::npos || p.find("ORAOLEDB") != std::string::npos)
         return Family::Oracle;
     if (p.find("SQLOLEDB") != std::string::npos || p.find("SQLNCLI") != std::string::npos ||
@@ -149,7 +133,7 @@ std::string DriverFor(Family family) {
 
 // The ODBC key that an ADO key becomes for the family's driver.
 std::string MapKey(const std::string& key, Family family) {
-    const std::string k = Upper(key);
+    const std::string k = os::UpperAscii(key);
     if (k == "DATA SOURCE") {
         if (family == Family::Oracle) return "DBQ";
         if (family == Family::Db2) return "Database";
@@ -166,7 +150,7 @@ std::string MapKey(const std::string& key, Family family) {
 // can close its braces early and add keys of its own.
 std::string Escape(const std::string& value, bool brace) {
     brace = brace || value.find_first_of(";{}") != std::string::npos ||
-            (!value.empty() && (Blank(value.front()) || Blank(value.back())));
+            (!value.empty() && (os::IsAsciiBlank(value.front()) || os::IsAsciiBlank(value.back())));
     if (!brace) return value;
     std::string out = "{";
     for (char c : value) {
@@ -183,13 +167,13 @@ std::string ToOdbcConnectionString(const std::string& adoConnectionString) {
     std::vector<Entry> kept;
     bool hasDriver = false;
     for (Entry& e : Parse(adoConnectionString)) {
-        const std::string k = Upper(e.key);
+        const std::string k = os::UpperAscii(e.key);
         if (k == "PROVIDER") {
             provider = e.value;
         } else if (k == "EXTENDED PROPERTIES") {
             // the ODBC provider carries the driver's own string here
             for (Entry& inner : Parse(e.value)) {
-                const std::string ik = Upper(inner.key);
+                const std::string ik = os::UpperAscii(inner.key);
                 if (ik == "DRIVER" || ik == "DSN") hasDriver = true;
                 kept.push_back(std::move(inner));
             }
@@ -203,7 +187,7 @@ std::string ToOdbcConnectionString(const std::string& adoConnectionString) {
     auto add = [&out](const std::string& key, const Entry& e) {
         if (!out.empty()) out += ';';
         // a driver's name goes braced, as ODBC's own strings write it
-        out += e.bare ? key : key + "=" + Escape(e.value, e.braced || Upper(key) == "DRIVER");
+        out += e.bare ? key : key + "=" + Escape(e.value, e.braced || os::UpperAscii(key) == "DRIVER");
     };
     if (hasDriver) {
         for (const Entry& e : kept) add(e.key, e);

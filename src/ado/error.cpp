@@ -59,13 +59,6 @@ bool AdoError::ConnectionLost() const {
 
 namespace detail {
 
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-               return up(x) == up(y);
-           });
-}
-
 std::vector<Diagnostic> ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     std::vector<Diagnostic> records;
     for (SQLSMALLINT i = 1; handle != nullptr; ++i) {

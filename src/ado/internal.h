@@ -20,8 +20,6 @@ inline bool Ok(SQLRETURN rc) {
     return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
 }
 
-bool SameName(const std::string& a, const std::string& b);  // ASCII, case-free
-
 // Every diagnostic record of the handle, in order (empty when it has none).
 std::vector<Diagnostic> ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle);
 // Raises the handle's diagnostics, or a plain failure of `action` without any.

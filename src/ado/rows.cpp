@@ -5,21 +5,13 @@
 #include <cstdlib>
 
 #include "ado/internal.h"
+#include "os/ascii.h"
 
 namespace veldar::ado {
-namespace {
-
-std::string_view TrimView(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
 
 std::int64_t Field::AsInt64() const {
     if (!value_) throw AdoError("22002", "the field is null");
-    std::string_view s = TrimView(*value_);
+    std::string_view s = os::TrimView(*value_);
     // a whole number that the server wrote as a decimal ("12.000")
     size_t dot = s.find('.');
     if (dot != std::string_view::npos && s.substr(dot + 1).find_first_not_of('0') == std::string_view::npos)
@@ -114,7 +106,7 @@ Field Cursor::ByIndex(int index) const {
 
 Field Cursor::ByName(const std::string& name) const {
     for (size_t i = 0; i < names.size(); ++i)
-        if (SameName(names[i], name)) return ByIndex(static_cast<int>(i));
+        if (os::SameAscii(names[i], name)) return ByIndex(static_cast<int>(i));
     throw AdoError("42S22", "field \"" + name + "\" not found");
 }
 

@@ -1,6 +1,7 @@
 // A stored procedure called through "{call name(?, ...)}", prepared once for
 // as long as its name and parameter count stay the same.
 #include "ado/internal.h"
+#include "os/ascii.h"
 
 namespace veldar::ado {
 
@@ -66,7 +67,7 @@ void StoredProc::ExecProc() {
                 const detail::Slot& s = binder.slots[i];
                 if (s.direction != Direction::Output || seen[i] || c.eof) continue;
                 for (size_t k = 0; k < c.names.size(); ++k) {
-                    if (detail::SameName(c.names[k], s.name)) {
+                    if (os::SameAscii(c.names[k], s.name)) {
                         impl_->outputs[i] = c.rows[0][k];
                         seen[i] = true;
                     }
@@ -95,7 +96,7 @@ Field StoredProc::ParamByName(const std::string& name) const {
     const detail::Binder& binder = impl_->binder;
     for (size_t i = 0; i < binder.count; ++i) {
         const detail::Slot& s = binder.slots[i];
-        if (!detail::SameName(s.name, name)) continue;
+        if (!os::SameAscii(s.name, name)) continue;
         if (s.direction == Direction::Input) {
             if (s.null) return Field(std::nullopt);
             return Field(s.type == DataType::Integer ? std::to_string(s.integer) : s.text);

@@ -130,22 +130,6 @@ GatewayKind TStringMgr::ProviderKind(const std::string& connStr) {
     return GatewayKind::Other;
 }
 
-std::string TStringMgr::Trim(const std::string& text) {
-    std::size_t from = 0;
-    std::size_t to = text.size();
-    while (from < to && static_cast<unsigned char>(text[from]) <= 0x20) ++from;
-    while (to > from && static_cast<unsigned char>(text[to - 1]) <= 0x20) --to;
-    return text.substr(from, to - from);
-}
-
-std::string TStringMgr::UpperAscii(const std::string& text) {
-    std::string out = text;
-    for (std::size_t i = 0; i < out.size(); i += CharLength(out, i)) {
-        if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
-    }
-    return out;
-}
-
 std::string TStringMgr::ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
     if (from.empty()) return text;
     std::string out;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/codes.h"
+#include "os/ascii.h"
 
 namespace veldar {
 
@@ -33,10 +34,9 @@ class TStringMgr {
     // Kind of database a connection string reaches, read from its provider.
     static GatewayKind ProviderKind(const std::string& connStr);
 
-    // Drops leading and trailing bytes up to 0x20 (blanks and control characters).
-    static std::string Trim(const std::string& text);
-    // ASCII letters to upper case; double-byte characters stay as they are.
-    static std::string UpperAscii(const std::string& text);
+    // The os layer's ASCII helpers under this unit's names.
+    static std::string Trim(const std::string& text) { return os::Trim(text); }
+    static std::string UpperAscii(const std::string& text) { return os::UpperAscii(text); }
     // Every occurrence of from, left to right, without overlaps; an empty from
     // changes nothing.
     static std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to);

@@ -11,6 +11,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "os/ascii.h"
 #include "os/text.h"
 
 namespace veldar::os {
@@ -26,6 +27,8 @@ struct Line {
     std::string value;
 };
 
+// Narrower than IsAsciiBlank: other control bytes stay, since an enciphered
+// value may begin or end with one.
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -35,20 +38,6 @@ std::string TrimBlanks(const std::string& s, std::size_t from = 0, std::size_t t
     while (from < to && IsBlank(s[from])) ++from;
     while (to > from && IsBlank(s[to - 1])) --to;
     return s.substr(from, to - from);
-}
-
-// ASCII letters to upper case; both bytes of a double-byte character stay.
-std::string Fold(const std::string& s) {
-    std::string out = s;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const auto c = static_cast<unsigned char>(out[i]);
-        if (IsLeadByte(c) && i + 1 < out.size()) {
-            ++i;
-        } else if (c >= 'a' && c <= 'z') {
-            out[i] = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
 }
 
 // Position of the last ']' that is a character of its own, not a trail byte.
@@ -74,14 +63,14 @@ Line Parse(const std::string& text) {
         const std::size_t close = LastCloseBracket(text, start + 1);
         line.kind = Kind::Section;
         line.key = TrimBlanks(text, start + 1, close);
-        line.name = Fold(line.key);
+        line.name = UpperAscii(line.key);
         return line;
     }
     const std::size_t eq = text.find('=', start);
     if (eq == std::string::npos) return line;
     line.kind = Kind::Entry;
     line.key = TrimBlanks(text, start, eq);
-    line.name = Fold(line.key);
+    line.name = UpperAscii(line.key);
     line.value = TrimBlanks(text, eq + 1);
     return line;
 }
@@ -300,12 +289,12 @@ void IniFile::Store() {
 }
 
 std::string IniSection::ReadString(const std::string& key, const std::string& def) const {
-    const auto at = values_.find(Fold(TrimBlanks(key)));
+    const auto at = values_.find(UpperAscii(TrimBlanks(key)));
     return at == values_.end() ? def : at->second;
 }
 
 std::int32_t IniSection::ReadInteger(const std::string& key, std::int32_t def) const {
-    const auto at = values_.find(Fold(TrimBlanks(key)));
+    const auto at = values_.find(UpperAscii(TrimBlanks(key)));
     std::int32_t value = 0;
     if (at == values_.end() || !ParseInteger(at->second, value)) return def;
     return value;
@@ -324,24 +313,24 @@ std::vector<std::string> IniFile::ReadSections() const {
 }
 
 bool IniFile::SectionExists(const std::string& section) const {
-    return Current(false).FindSection(Fold(TrimBlanks(section))) != std::string::npos;
+    return Current(false).FindSection(UpperAscii(TrimBlanks(section))) != std::string::npos;
 }
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
                                 const std::string& def) const {
     const Content& c = Current(false);
-    const std::size_t header = c.FindSection(Fold(TrimBlanks(section)));
+    const std::size_t header = c.FindSection(UpperAscii(TrimBlanks(section)));
     if (header == std::string::npos) return def;
-    const std::size_t at = c.FindKey(header, Fold(TrimBlanks(key)));
+    const std::size_t at = c.FindKey(header, UpperAscii(TrimBlanks(key)));
     return at == std::string::npos ? def : c.lines[at].value;
 }
 
 std::int32_t IniFile::ReadInteger(const std::string& section, const std::string& key,
                                   std::int32_t def) const {
     const Content& c = Current(false);
-    const std::size_t header = c.FindSection(Fold(TrimBlanks(section)));
+    const std::size_t header = c.FindSection(UpperAscii(TrimBlanks(section)));
     if (header == std::string::npos) return def;
-    const std::size_t at = c.FindKey(header, Fold(TrimBlanks(key)));
+    const std::size_t at = c.FindKey(header, UpperAscii(TrimBlanks(key)));
     std::int32_t value = 0;
     if (at == std::string::npos || !ParseInteger(c.lines[at].value, value)) return def;
     return value;
@@ -357,8 +346,8 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
     const std::string sectionName = TrimBlanks(section);
     const std::string keyName = TrimBlanks(key);
     Content& c = Current(true);
-    const std::string foldedKey = Fold(keyName);
-    std::size_t header = c.FindSection(Fold(sectionName));
+    const std::string foldedKey = UpperAscii(keyName);
+    std::size_t header = c.FindSection(UpperAscii(sectionName));
     if (header == std::string::npos) {
         if (!c.raw.empty() && !TrimBlanks(c.raw.back()).empty()) c.Insert(c.raw.size(), "");
         c.Insert(c.raw.size(), "[" + sectionName + "]");
@@ -384,7 +373,7 @@ void IniFile::WriteBool(const std::string& section, const std::string& key, bool
 
 void IniFile::EraseSection(const std::string& section) {
     Content& c = Current(true);
-    const std::string folded = Fold(TrimBlanks(section));
+    const std::string folded = UpperAscii(TrimBlanks(section));
     bool changed = false;
     for (std::size_t header = c.FindSection(folded); header != std::string::npos;
          header = c.FindSection(folded)) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/untQORNConfig.h"
+#include "os/ascii.h"
 #include "os/paths.h"
 #include "os/text.h"
 
@@ -84,11 +85,8 @@ std::string MaskSecrets(const std::string& conn) {
         if (end == std::string::npos) end = conn.size();
         std::string entry = conn.substr(start, end - start);
         size_t eq = entry.find('=');
-        std::string name = entry.substr(0, eq);
-        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        while (!name.empty() && name.front() == ' ') name.erase(0, 1);
-        while (!name.empty() && name.back() == ' ') name.pop_back();
-        if (eq != std::string::npos && (name == "password" || name == "pwd"))
+        const std::string_view name = os::TrimView(std::string_view(entry).substr(0, eq));
+        if (eq != std::string::npos && (os::SameAscii(name, "password") || os::SameAscii(name, "pwd")))
             entry = entry.substr(0, eq + 1) + "***";
         out += entry;
         if (end < conn.size()) out += ';';

@@ -1,0 +1,83 @@
+#include "os/ascii.h"
+
+#include "os/text.h"
+
+namespace veldar::os {
+namespace {
+
+char UpperOf(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+std::string_view TrimView(std::string_view text) {
+    while (!text.empty() && IsAsciiBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsAsciiBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string UpperAscii(std::string_view text) {
+    std::string out(text);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (IsLeadByte(static_cast<unsigned char>(out[i])) && i + 1 < out.size()) {
+            ++i;
+        } else {
+            out[i] = UpperOf(out[i]);
+        }
+    }
+    return out;
+}
+
+bool SameAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (IsLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+            ++i;
+        } else if (UpperOf(a[i]) != UpperOf(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string KeyValue(std::string_view text, std::string_view key) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t eq = text.find('=', pos);
+        if (eq == std::string_view::npos) break;
+        // an entry without '=' ends at its ';' and names no key
+        if (const std::size_t semi = text.find(';', pos); semi < eq) {
+            pos = semi + 1;
+            continue;
+        }
+        const std::string_view name = TrimView(text.substr(pos, eq - pos));
+        std::string value;
+        std::size_t end;
+        if (eq + 1 < text.size() && text[eq + 1] == '{') {
+            std::size_t i = eq + 2;
+            for (; i < text.size(); ++i) {
+                if (text[i] != '}') {
+                    value += text[i];
+                } else if (i + 1 < text.size() && text[i + 1] == '}') {
+                    value += '}';
+                    ++i;
+                } else {
+                    break;
+                }
+            }
+            end = text.find(';', i);
+        } else {
+            end = text.find(';', eq + 1);
+            value = std::string(
+                text.substr(eq + 1, (end == std::string_view::npos ? text.size() : end) - eq - 1));
+        }
+        if (SameAscii(name, key)) return value;
+        if (end == std::string_view::npos) break;
+        pos = end + 1;
+    }
+    return {};
+}
+
+}  // namespace veldar::os

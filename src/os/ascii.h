@@ -1,0 +1,33 @@
+// ASCII rules on code-page-936 bytes: trimming, upper case, case-free
+// comparison and the value of a key in a `key=value;` text. The byte after a
+// double-byte lead byte belongs to its character, whatever it looks like.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace veldar::os {
+
+// Blanks and control characters: every byte up to 0x20.
+constexpr bool IsAsciiBlank(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+
+// Without the leading and trailing bytes up to 0x20.
+std::string_view TrimView(std::string_view text);
+inline std::string Trim(std::string_view text) {
+    return std::string(TrimView(text));
+}
+
+// ASCII letters to upper case; both bytes of a double-byte character stay.
+std::string UpperAscii(std::string_view text);
+
+// Equal but for the case of ASCII letters.
+bool SameAscii(std::string_view a, std::string_view b);
+
+// The value of `key` in entries `key=value` separated by ';', keys trimmed
+// and compared without case, a braced value ("{a;b}}c}" is "a;b}c") undone;
+// the first entry of that key counts. Empty when no entry has the key.
+std::string KeyValue(std::string_view text, std::string_view key);
+
+}  // namespace veldar::os
