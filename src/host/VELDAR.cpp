@@ -6,6 +6,7 @@
 #include "common/format.h"
 #include "common/log_writer.h"
 #include "host/module_state.h"
+#include "host/version.h"
 #include "host/version_check.h"
 #include "os/text.h"
 #include "receive/untReceiveThreadQORN.h"
@@ -16,8 +17,6 @@
 
 namespace veldar::host {
 namespace {
-
-constexpr const char* kVersionAnswer = "1.0.3.2;20120628";
 
 template <class R, class F>
 R Guarded(R neutral, F&& work) noexcept {

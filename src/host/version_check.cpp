@@ -5,6 +5,7 @@
 #include "ado/ado.h"
 #include "common/format.h"
 #include "common/log_writer.h"
+#include "host/version.h"
 #include "os/text.h"
 #include "vcl/application.h"
 #include "vcl/message_box.h"
@@ -12,7 +13,6 @@
 namespace veldar::host {
 namespace {
 
-constexpr const char* kModuleVersion = "1.0.3.2";
 constexpr const char* kOldestPublished = "20110929";
 
 // p_publishedDate of `proc` ("<package>.GetPublishedDate"); NULL raises.
