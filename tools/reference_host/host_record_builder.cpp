@@ -1,16 +1,32 @@
 #include "host_record_builder.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "ado/ado.h"
-#include "common/format.h"
 #include "os/clock.h"
 #include "os/lock.h"
 #include "os/paths.h"
 #include "os/text.h"
 
 namespace veldar::host_tool {
+namespace {
+
+// The host's own stamps of a log file's name: "yyyymmdd" and "hhnnsszzz".
+std::string DayStamp(const os::DateTime& t) {
+    char out[16];
+    std::snprintf(out, sizeof out, "%04d%02d%02d", t.year, t.month, t.day);
+    return out;
+}
+
+std::string TimeStamp(const os::DateTime& t) {
+    char out[16];
+    std::snprintf(out, sizeof out, "%02d%02d%02d%03d", t.hour, t.minute, t.second, t.millisecond);
+    return out;
+}
+
+}  // namespace
 
 HostRecords::HostRecords(const HostSettings& s)
     : logDirectory_(s.logDirectory.empty() ? os::HostExecutableDir() + "log" : s.logDirectory),
@@ -122,15 +138,14 @@ bool HostRecords::RevivePlatform() {
 
 void HostRecords::OpenFirstLogFile() {
     const os::DateTime now = os::LocalNow();
-    const std::string today = FormatDateTime("yyyymmdd", now);
+    const std::string today = DayStamp(now);
     std::memcpy(currentDate_, today.c_str(), VELDAR_LOG_DATE_SIZE - 1);
     if (!os::ForceDirectories(logDirectory_)) {
         file_.OpenFailed = 1;
         return;
     }
-    const std::string name = file_.FixedName
-                                 ? std::string("SmsService.log")
-                                 : "SmsService_" + today + FormatDateTime("hhnnsszzz", now) + ".log";
+    const std::string name =
+        file_.FixedName ? std::string("SmsService.log") : "SmsService_" + today + TimeStamp(now) + ".log";
     std::int32_t handle = os::OpenAppendExclusive(logDirectory_ + os::kPathSeparator + name);
     if (handle > 0) {
         file_.Handle = handle;

@@ -9,10 +9,17 @@
 namespace veldar::host_tool {
 namespace {
 
+// The socket `scripts/stand up` names, else the build tree's stand: the
+// program lives in build/tools/reference_host/, the stand in build/stand/.
+std::string StandSocket() {
+    if (const char* env = std::getenv("VELDAR_STAND_SOCKET"); env && *env) return env;
+    return os::HostExecutableDir() + "../../stand/mysqld.sock";
+}
+
 std::string StandConnection() {
     if (const char* env = std::getenv("VELDAR_PLATFORM_CONN"); env && *env) return env;
-    return std::string("Provider=MSDAORA.1;Driver={MariaDB Unicode};Server=localhost;Socket=") +
-           VELDAR_STAND_SOCKET + ";Database=platform;User=veldar;Password=veldar;CHARSET=gbk";
+    return "Provider=MSDAORA.1;Driver={MariaDB Unicode};Server=localhost;Socket=" + StandSocket() +
+           ";Database=platform;User=veldar;Password=veldar;CHARSET=gbk";
 }
 
 }  // namespace
