@@ -82,7 +82,6 @@ const std::vector<Command>& Commands() {
         {"pipes", "print the module's pipe list (number,name;...)", Pipes},
         {"check", "run the module's package version check on the platform database", Check},
         {"run", "run the channel: [--seconds N] (default: until Ctrl-C or SIGTERM)", Run},
-        {"route", "route one uplink message on the platform database: --mobile NUMBER TEXT", Route},
         {"settings", "open the module's settings dialog: [--service-running]", Settings},
     };
     return commands;

@@ -38,7 +38,4 @@ bool OpenPlatform(CommandContext& c);
 // run [--seconds N]: what an operator runs (run_command.cpp).
 int Run(CommandContext& c);
 
-// route --mobile NUMBER TEXT: a dry run of the uplink router (route_command.cpp).
-int Route(CommandContext& c);
-
 }  // namespace veldar::host_tool

@@ -21,9 +21,8 @@ void Usage(std::FILE* out) {
     std::fprintf(out,
                  "\n--module    the channel module to load (default: %s)\n"
                  "--settings  the host settings file (default: %s)\n"
-                 "\ncheck, run and route open the platform database named in the settings\n"
-                 "([Platform] ConnectionString); run stops cleanly on Ctrl-C or SIGTERM; route\n"
-                 "only reads.\n",
+                 "\ncheck and run open the platform database named in the settings\n"
+                 "([Platform] ConnectionString); run stops cleanly on Ctrl-C or SIGTERM.\n",
                  DefaultModulePath().c_str(), DefaultSettingsPath().c_str());
 }
 

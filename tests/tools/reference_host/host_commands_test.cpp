@@ -58,15 +58,16 @@ class HostRun {
     const fs::path& Dir() const { return dir_; }
 
     // The command line, without a display so that message boxes go to stderr.
-    std::string Command(const std::string& args) const {
+    std::string Command(const std::string& program, const std::string& args) const {
         return "exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM NO_COLOR=1 VELDAR_CONFIG_DIR=" +
-               Quote((dir_ / "config").string()) +
-               " '" VELDAR_HOST_PROGRAM "' --module '" VELDAR_MODULE_PATH "' --settings " +
+               Quote((dir_ / "config").string()) + " " + program + " --settings " +
                Quote((dir_ / "host.ini").string()) + " " + args + " >" + Quote((dir_ / "out").string()) +
                " 2>" + Quote((dir_ / "err").string());
     }
     pid_t Start(const std::string& args) const {
-        const std::string cmd = Command(args);
+        return Spawn(Command("'" VELDAR_HOST_PROGRAM "' --module '" VELDAR_MODULE_PATH "'", args));
+    }
+    pid_t Spawn(const std::string& cmd) const {
         pid_t pid = fork();
         if (pid == 0) {
             execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
@@ -84,6 +85,10 @@ class HostRun {
         return o;
     }
     Outcome Run(const std::string& args) const { return Wait(Start(args)); }
+    // veldar-route on the same settings file.
+    Outcome Route(const std::string& args) const {
+        return Wait(Spawn(Command("'" VELDAR_ROUTE_PROGRAM "'", args)));
+    }
 
   private:
     fs::path dir_;
@@ -126,13 +131,18 @@ TEST(HostCheck, AConnectionFailureIsAClearErrorWithoutTheConnectionString) {
     };
     for (const std::string& conn : cases) {
         HostRun run(conn);
-        for (const char* command : {"check", "run --seconds 1", "route --mobile 13900000001 cx"}) {
+        for (const char* command : {"check", "run --seconds 1"}) {
             Outcome o = run.Run(command);
             EXPECT_EQ(o.exitCode, 1) << command;
             EXPECT_TRUE(Contains(o.err, "veldar-host: cannot connect to the platform database: [")) << o.err;
             EXPECT_FALSE(Contains(o.err, "hunter2"));
             EXPECT_EQ(o.out, "") << command;
         }
+        Outcome o = run.Route("--mobile 13900000001 cx");
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_TRUE(Contains(o.err, "veldar-route: cannot connect to the platform database: [")) << o.err;
+        EXPECT_FALSE(Contains(o.err, "hunter2"));
+        EXPECT_EQ(o.out, "");
     }
 }
 
@@ -174,11 +184,17 @@ TEST(HostRunCommand, StopsCleanlyOnSigterm) {
 TEST(HostRunCommand, RejectsBadArgumentsBeforeTouchingAnything) {
     HostRun run("Provider=MSDAORA.1;Driver={No Such Driver}");
     for (const char* args : {"run --seconds abc", "run --seconds 0", "run --seconds -3", "run --seconds",
-                             "run --minutes 2", "check now", "route", "route cx", "route --mobile 1",
-                             "route --mobile 1 cx dx", "route --mobile 1 --mobile 2 cx", "route --text cx"}) {
+                             "run --minutes 2", "check now"}) {
         Outcome o = run.Run(args);
         EXPECT_EQ(o.exitCode, 2) << args;
         EXPECT_TRUE(Contains(o.err, "veldar-host ")) << args << ": " << o.err;
+        EXPECT_FALSE(Contains(o.err, "cannot connect")) << args;
+    }
+    for (const char* args :
+         {"", "cx", "--mobile 1", "--mobile 1 cx dx", "--mobile 1 --mobile 2 cx", "--text cx"}) {
+        Outcome o = run.Route(args);
+        EXPECT_EQ(o.exitCode, 2) << args;
+        EXPECT_TRUE(Contains(o.err, "veldar-route ")) << args << ": " << o.err;
         EXPECT_FALSE(Contains(o.err, "cannot connect")) << args;
     }
 }
@@ -301,7 +317,7 @@ TEST(HostRouteCommand, PrintsTheTrailAndTheResults) {
         q.ExecSQL();
     }
     HostRun run(db.Conn());
-    Outcome o = run.Run("route --mobile ' 13900000001 ' " + Quote("天气上海 123456 x"));
+    Outcome o = run.Route("--mobile ' 13900000001 ' " + Quote("天气上海 123456 x"));
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(o.out,
               "routing a message of 17 bytes from 13900000001\n"
@@ -320,7 +336,7 @@ TEST(HostRouteCommand, PrintsTheTrailAndTheResults) {
               "HallType     -1\n"
               "Content      天气 上海 123456 x\n");
 
-    o = run.Run("route --mobile 13900000001 'tq 123456 x'");
+    o = run.Route("--mobile 13900000001 'tq 123456 x'");
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_TRUE(Contains(o.out, "  account words:             type 0, a password of 6 bytes\n")) << o.out;
     EXPECT_TRUE(Contains(o.out, "Password     (6 bytes, not shown)\n")) << o.out;
