@@ -17,6 +17,7 @@ TReceiveThread::TReceiveThread(THostContext* ctx, TVELDARItem& config)
       platformCheckQuery_(platformConn_),
       upProc_(platformConn_),
       failProc_(platformConn_),
+      router_(platformConn_),
       uplinkQuery_(gatewayConn_),
       uplinkDeleteQuery_(gatewayConn_),
       reportQuery_(gatewayConn_),
@@ -35,6 +36,11 @@ TReceiveThread::TReceiveThread(THostContext* ctx, TVELDARItem& config)
 TReceiveThread::~TReceiveThread() {
     Terminate();
     WaitFor();
+}
+
+std::string TReceiveThread::OperatorCode() const {
+    const TOperatorInfo* op = hostContext_->OperatorInfo;
+    return op && op->OperatorCode ? op->OperatorCode : "";
 }
 
 bool TReceiveThread::Lost(const std::exception& e) const {

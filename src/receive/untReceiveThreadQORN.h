@@ -11,6 +11,7 @@
 
 #include "ado/ado.h"
 #include "common/codes.h"
+#include "common/uplink_router.h"
 #include "common/worker_connection.h"
 #include "common/worker_log.h"
 #include "config/untQORNConfig.h"
@@ -25,6 +26,8 @@ std::string ReportFetchStatement(std::int32_t version, GatewayKind gatewayKind);
 std::string UplinkFetchStatement(std::int32_t version, GatewayKind gatewayKind);
 // The statement that marks a report as taken; the row id is bound.
 std::string ReportMarkStatement(std::int32_t version);
+// The delete of one uplink row as an operator runs it by hand.
+std::string UplinkDeleteStatement(std::int64_t id);
 
 class TReceiveThread : public os::Thread {
   public:
@@ -52,6 +55,7 @@ class TReceiveThread : public os::Thread {
 
   private:
     struct Report;
+    struct Uplink;
     enum class HandOver { Done, Failed, Lost };
 
     static const DatabaseTexts& PlatformTexts();
@@ -62,6 +66,9 @@ class TReceiveThread : public os::Thread {
     Report ReadReport() const;
     HandOver HandOverReport(const Report& report);
     void MarkReport(const Report& report);
+    HandOver HandOverUplink(const Uplink& uplink);
+    bool DeleteUplink(const Uplink& uplink);
+    std::string OperatorCode() const;
     bool Lost(const std::exception& e) const;
 
     THostContext* const hostContext_;
@@ -74,6 +81,7 @@ class TReceiveThread : public os::Thread {
     ado::Query platformCheckQuery_;
     ado::StoredProc upProc_;
     ado::StoredProc failProc_;
+    TUplinkRouter router_;
     ado::Connection gatewayConn_;
     ado::Query uplinkQuery_;
     ado::Query uplinkDeleteQuery_;

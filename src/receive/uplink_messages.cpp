@@ -1,5 +1,9 @@
 // Uplink messages: rows of tb_control routed to their platform task, handed
 // to the platform's doUp and deleted from the gateway.
+#include "common/format.h"
+#include "common/string_mgr.h"
+#include "os/clock.h"
+#include "os/text.h"
 #include "receive/untReceiveThreadQORN.h"
 
 namespace veldar {
@@ -17,7 +21,127 @@ std::string UplinkFetchStatement(std::int32_t version, GatewayKind gatewayKind) 
     return {};
 }
 
+std::string UplinkDeleteStatement(std::int64_t id) {
+    return Format("delete from tb_control where id = %d", id);
+}
+
+struct TReceiveThread::Uplink {
+    std::int64_t id = 0;
+    std::string mobile;
+    std::string received;
+    TUplinkRoute route;
+};
+
 bool TReceiveThread::TakeUplinkMessages() {
+    const std::string fetch = UplinkFetchStatement(config_.Version, gatewayKind_);
+    try {
+        OpenFetch(uplinkQuery_, fetch);
+    } catch (const std::exception& e) {
+        log_.Error(Format(GBK("获取上行短信出错：%s"), e.what()));
+        os::SleepMs(2000);
+        if (Lost(e)) {
+            CheckGateway();
+        } else {
+            log_.ToFile(fetch);
+        }
+        return true;
+    }
+    if (uplinkQuery_.IsEmpty() || !CheckPlatform()) return true;
+
+    try {
+        for (; !uplinkQuery_.Eof(); uplinkQuery_.Next()) {
+            if (Terminated()) return true;
+            Uplink uplink;
+            uplink.id = uplinkQuery_.FieldByName("id").AsInt64();
+            uplink.mobile = TStringMgr::Trim(uplinkQuery_.FieldByName("userid").AsString());
+            uplink.received = TStringMgr::Trim(uplinkQuery_.FieldByName("detail").AsString());
+            uplink.route = router_.RouteUplink(uplink.mobile, uplink.received);
+            if (uplink.route.AccountType == 0) uplink.route.Account = uplink.mobile;
+            // A message whose hand-over was cut with the platform connection
+            // stays in the gateway, and a later cycle takes it again.
+            if (HandOverUplink(uplink) == HandOver::Lost) return true;
+            if (!DeleteUplink(uplink)) return false;
+        }
+    } catch (const std::exception& e) {
+        log_.ToFile(Format(GBK("处理上行短信时出现错误：%s"), e.what()));
+    }
+    return true;
+}
+
+TReceiveThread::HandOver TReceiveThread::HandOverUplink(const Uplink& uplink) {
+    const TUplinkRoute& route = uplink.route;
+    try {
+        upProc_.Close();
+        upProc_.ClearParameters();
+        auto text = [this](const char* name, int size, const std::string& value) {
+            upProc_.CreateParameter(name, ado::DataType::String, ado::Direction::Input, size,
+                                    ado::BoundValue::Text(value));
+        };
+        text("p_orcontent", 4000, uplink.received);
+        text("p_mobile", 50, uplink.mobile);
+        text("p_content", 4000, route.Content);
+        text("p_type", 10, std::to_string(route.AccountType));
+        text("p_acco", 50, route.Account);
+        text("p_pass", 100, route.Password);
+        text("p_taskcode", 500, route.TaskCode);
+        text("p_dummycode", 50, route.DummyCode);
+        text("p_param", 4000, route.Param);
+        text("p_pipe", 10, kChannelCode);
+        text("p_childpipe", 100, std::to_string(PipeNo));
+        text("p_user", 200, OperatorCode());
+        text("p_halltype", 10, route.HallType);
+        upProc_.ExecProc();
+        UpCount.fetch_add(1);
+        return HandOver::Done;
+    } catch (const std::exception& e) {
+        // both lines carry the routed text, in which a password is masked or encoded
+        log_.Error(Format(GBK("处理上行短信出错：%s"), e.what()));
+        log_.Error(Format(GBK("[serialno=%d][Mobile=%s][%s]"), uplink.id, uplink.mobile, route.Content));
+        os::SleepMs(2000);
+        if (!Lost(e)) return HandOver::Failed;
+        CheckPlatform();
+        return HandOver::Lost;
+    }
+}
+
+// False when the row stays in the gateway for a reason that needs an
+// operator: the thread ends, or the row would be handed over every cycle.
+bool TReceiveThread::DeleteUplink(const Uplink& uplink) {
+    auto remove = [&] {
+        uplinkDeleteQuery_.Close();
+        uplinkDeleteQuery_.SetSql("delete from tb_control where id = ?");
+        uplinkDeleteQuery_.ClearParams();
+        uplinkDeleteQuery_.AddParam(ado::BoundValue::Int(uplink.id));
+        uplinkDeleteQuery_.ExecSQL();
+    };
+    try {
+        remove();
+        return true;
+    } catch (const std::exception& e) {
+        log_.Error(Format(GBK("删除或标记已接收上行短信出错：%s"), e.what()));
+        log_.ToFile(uplinkDeleteQuery_.Describe());
+        os::SleepMs(2000);
+        if (!Lost(e)) {
+            log_.Error(GBK("需要人工处理."));
+            return false;
+        }
+    }
+    while (!CheckGateway()) {
+        if (Terminated()) {
+            log_.Error(GBK("上行短信已接收但删除出错,需要人工执行如下脚本,否则会重复接收该条短信："));
+            log_.Error(UplinkDeleteStatement(uplink.id));
+            return true;
+        }
+        os::SleepMs(3000);
+    }
+    try {
+        remove();
+        log_.Info(GBK("重新删除或标记已接收上行短信成功."));
+    } catch (const std::exception& e) {
+        log_.Error(Format(GBK("重新删除或标记已接收上行短信失败：%s"), e.what()));
+        log_.ToFile(uplinkDeleteQuery_.Describe());
+        os::SleepMs(2000);
+    }
     return true;
 }
 

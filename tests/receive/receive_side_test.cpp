@@ -119,27 +119,31 @@ TEST_F(ReceiveSideTest, CountsSurviveFreeingAndASecondStartCountsAfresh) {
     EndAndFree();
 }
 
-TEST_F(ReceiveSideTest, AReportFoundWhileThePlatformIsAwayWaitsForItsReturn) {
+TEST_F(ReceiveSideTest, RowsFoundWhileThePlatformIsAwayWaitForItsReturn) {
     LinkPlatformSocket();
     StandDatabase& gw = AddGateway(false, 1);
     AddReceivePipe(11, gw, 1, true);
 
     StartReceive();
     ASSERT_TRUE(WaitFor([&] { return clock_.SleptMs() > 2 * 5000; })) << LogText();
-    TakePlatformSocketAway();
+    platformLink_->TakeAway();
     platform_->KillOtherSessions();
     gw.Exec(
         "insert into tb_history (phone, msg, sid, readflag, sendflag) values ('13800000001', 'x', '1', 0, "
         "3)");
+    gw.Exec("insert into tb_control (stime, Phone, Msg) values (now(), '13900000001', 'cx up')");
     const std::string away = "[岚禾汇讯通道11接收线程]测试客服数据库连接出错: ";
     ASSERT_TRUE(WaitFor([&] { return LogCount(away) >= 3; })) << LogText();
     EXPECT_EQ(gw.Count("select count(*) from tb_history where readflag = 0"), 1);
     EXPECT_EQ(platform_->Count("select count(*) from tsms_fail"), 0);
+    EXPECT_EQ(gw.Count("select count(*) from tb_control"), 1);
+    EXPECT_EQ(platform_->Count("select count(*) from tsms_up"), 0);
 
-    GivePlatformSocketBack();
-    ASSERT_TRUE(WaitFor([] { return GetVELDARFailCount() == 1; })) << LogText();
+    platformLink_->GiveBack();
+    ASSERT_TRUE(WaitFor([] { return GetVELDARFailCount() == 1 && GetVELDARUpCount() == 1; })) << LogText();
     EndAndFree();
     EXPECT_EQ(gw.Count("select count(*) from tb_history where readflag = 1"), 1);
+    EXPECT_EQ(gw.Count("select count(*) from tb_control"), 0);
     EXPECT_GE(LogCount("[岚禾汇讯通道11接收线程]客服数据库连接断开，准备重新连接..."), 3);
 }
 

@@ -387,7 +387,7 @@ TEST_F(SendSideTest, ALostPlatformIsReconnectedOrRetriedEveryCycleWhileItStaysAw
     EXPECT_EQ(back[ok].first, VELDAR_COLOR_INFO);
 
     // lost and staying away: the failed reconnection is only written, and tried again next cycle
-    TakePlatformSocketAway();
+    platformLink_->TakeAway();
     platform_->KillOtherSessions();
     auto failures = [&] {
         const std::string log = LogText();
@@ -404,7 +404,7 @@ TEST_F(SendSideTest, ALostPlatformIsReconnectedOrRetriedEveryCycleWhileItStaysAw
         EXPECT_EQ(line.second.find("重连客服数据库失败"), std::string::npos) << line.second;
 
     // back again: the thread carries on with the next message
-    GivePlatformSocketBack();
+    platformLink_->GiveBack();
     Seed("13800000001", "after the outage");
     EXPECT_TRUE(WaitFor([&] { return gw.Count("select count(*) from tb_queue") == 1; })) << LogText();
     StopAndFree();

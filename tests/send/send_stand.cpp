@@ -62,27 +62,13 @@ void SendSideTest::TearDown() {
     gateways_.clear();
     platform_.reset();
     std::filesystem::remove_all(logDir_);
-    if (!platformLink_.empty()) std::filesystem::remove(platformLink_);
+    platformLink_.reset();
     clockScope_.reset();
 }
 
 void SendSideTest::LinkPlatformSocket() {
-    const std::string conn = platform_->ConnStr();
-    const size_t at = conn.find("Socket=") + 7;
-    const size_t end = conn.find(';', at);
-    platformSocket_ = conn.substr(at, end - at);
-    platformLink_ = std::filesystem::temp_directory_path() / ("veldar_" + platform_->Name());
-    std::filesystem::remove(platformLink_);
-    GivePlatformSocketBack();
-    UsePlatform(conn.substr(0, at) + platformLink_.string() + conn.substr(end));
-}
-
-void SendSideTest::TakePlatformSocketAway() {
-    std::filesystem::remove(platformLink_);
-}
-
-void SendSideTest::GivePlatformSocketBack() {
-    std::filesystem::create_symlink(platformSocket_, platformLink_);
+    platformLink_ = std::make_unique<SocketLink>(platform_->ConnStr(), platform_->Name());
+    UsePlatform(platformLink_->ConnStr());
 }
 
 StandDatabase& SendSideTest::AddGateway(bool odbc, int version) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +16,7 @@
 #include "host/module_state.h"
 #include "host_record_builder.h"
 #include "os/text.h"
+#include "support/socket_link.h"
 #include "support/stand_database.h"
 #include "support/test_clock.h"
 #include "veldar/exports.h"
@@ -48,10 +48,8 @@ class SendSideTest : public ::testing::Test {
     // Rebuilds the host records on another platform connection string.
     void UsePlatform(const std::string& connStr);
     // The host records reach the platform through a link to the stand's
-    // socket, which the test can take away and give back.
+    // socket, which the test can take away and give back (platformLink_).
     void LinkPlatformSocket();
-    void TakePlatformSocketAway();
-    void GivePlatformSocketBack();
     // Takes the lines waiting for the host's display: colour and UTF-8 text.
     std::vector<std::pair<std::int32_t, std::string>> TakeShown();
     // Every line the module wrote to the host's log file so far, as UTF-8.
@@ -65,8 +63,7 @@ class SendSideTest : public ::testing::Test {
     std::unique_ptr<host_tool::HostRecords> records_;
     std::unique_ptr<ado::Connection> hostConnection_;
     host_tool::HostSettings settings_;
-    std::string platformSocket_;
-    std::filesystem::path platformLink_;
+    std::unique_ptr<SocketLink> platformLink_;
 };
 
 }  // namespace veldar::test
