@@ -172,10 +172,24 @@ Result RunModule(StandDatabase& platform, StandDatabase& gw, bool processFail,
     return r;
 }
 
+// Runs passes until one finds nothing; `pass` answers the rows it handed over.
+Result Passes(int rows, const std::function<int()>& pass) {
+    Result r;
+    const auto start = Steady::now();
+    try {
+        int done = 0;
+        for (int n = pass(); n > 0; n = pass()) done += n;
+        if (done != rows) r.problem = "handed over " + std::to_string(done) + ", not " + std::to_string(rows);
+    } catch (const std::exception& e) {
+        r.problem = e.what();
+    }
+    r.seconds = std::chrono::duration<double>(Steady::now() - start).count();
+    return r;
+}
+
 // fetch, doFail, mark: the statements of one failure-report pass, each
 // prepared once.
 Result PlainReports(StandDatabase& platform, StandDatabase& gw, int rows) {
-    Result r;
     OdbcConnection plat(platform.ConnStr()), gate(gw.ConnStr());
     Prepared fetch(gate.Dbc(), ReportFetchStatement(1, GatewayKind::Oracle), 0, 0);
     Prepared fail(plat.Dbc(), "{call pkg_sms_up.doFail(?, ?, ?, ?, ?, ?, ?, ?, ?)}", 9, 0);
@@ -185,38 +199,27 @@ Result PlainReports(StandDatabase& platform, StandDatabase& gw, int rows) {
         std::string sendTime, phone, msg, status, sid;
     };
     std::vector<Row> batch;
-    const auto start = Steady::now();
-    try {
-        int done = 0;
-        for (;;) {
-            batch.clear();
-            // columns: id, stime, phone, msg, status, sid
-            for (bool row = fetch.Run({}, {}); row; row = fetch.Next())
-                batch.push_back({fetch.Int(1), fetch.Text(2), fetch.Text(3), fetch.Text(4), fetch.Text(5),
-                                 fetch.Text(6)});
-            if (batch.empty()) break;
-            const std::string now = FormatNow("yyyymmddhhnnss");
-            for (const Row& b : batch) {
-                std::string sent;
-                for (char c : b.sendTime)
-                    if (c >= '0' && c <= '9' && sent.size() < 14) sent.push_back(c);
-                fail.Exec({"", b.phone, b.msg, sent, now, "", b.status, "24", b.sid}, {});
-                mark.Exec({}, {b.id});
-                ++done;
-            }
+    return Passes(rows, [&] {
+        batch.clear();
+        // columns: id, stime, phone, msg, status, sid
+        for (bool row = fetch.Run({}, {}); row; row = fetch.Next())
+            batch.push_back(
+                {fetch.Int(1), fetch.Text(2), fetch.Text(3), fetch.Text(4), fetch.Text(5), fetch.Text(6)});
+        const std::string now = FormatNow("yyyymmddhhnnss");
+        for (const Row& b : batch) {
+            std::string sent;
+            for (char c : b.sendTime)
+                if (c >= '0' && c <= '9' && sent.size() < 14) sent.push_back(c);
+            fail.Exec({"", b.phone, b.msg, sent, now, "", b.status, "24", b.sid}, {});
+            mark.Exec({}, {b.id});
         }
-        if (done != rows) r.problem = "handed over " + std::to_string(done) + ", not " + std::to_string(rows);
-    } catch (const std::exception& e) {
-        r.problem = e.what();
-    }
-    r.seconds = std::chrono::duration<double>(Steady::now() - start).count();
-    return r;
+        return static_cast<int>(batch.size());
+    });
 }
 
 // fetch, route, doUp, delete, each statement prepared once; the route as the
 // router's lookups in plain form.
 Result PlainUplinks(StandDatabase& platform, StandDatabase& gw, int rows) {
-    Result r;
     OdbcConnection plat(platform.ConnStr()), gate(gw.ConnStr());
     PlainRouter router(plat.Dbc());
     Prepared fetch(gate.Dbc(), UplinkFetchStatement(1, GatewayKind::Oracle), 0, 0);
@@ -227,31 +230,21 @@ Result PlainUplinks(StandDatabase& platform, StandDatabase& gw, int rows) {
         std::string mobile, text;
     };
     std::vector<Row> batch;
-    const auto start = Steady::now();
-    try {
-        int done = 0;
-        for (;;) {
-            batch.clear();
-            // columns: id, stime, userid, detail
-            for (bool row = fetch.Run({}, {}); row; row = fetch.Next())
-                batch.push_back({fetch.Int(1), fetch.Text(3), fetch.Text(4)});
-            if (batch.empty()) break;
-            for (const Row& b : batch) {
-                const std::string task = router.Route(b.mobile, b.text);
-                const std::string param = b.text.substr(b.text.find(' ') + 1);
-                up.Exec({b.text, b.mobile, b.text, "3", "", "", task, "", param, "24",
-                         std::to_string(kPipeNo), "admin", "-1"},
-                        {});
-                remove.Exec({}, {b.id});
-                ++done;
-            }
+    return Passes(rows, [&] {
+        batch.clear();
+        // columns: id, stime, userid, detail
+        for (bool row = fetch.Run({}, {}); row; row = fetch.Next())
+            batch.push_back({fetch.Int(1), fetch.Text(3), fetch.Text(4)});
+        for (const Row& b : batch) {
+            const std::string task = router.Route(b.mobile, b.text);
+            const std::string param = b.text.substr(b.text.find(' ') + 1);
+            up.Exec({b.text, b.mobile, b.text, "3", "", "", task, "", param, "24", std::to_string(kPipeNo),
+                     "admin", "-1"},
+                    {});
+            remove.Exec({}, {b.id});
         }
-        if (done != rows) r.problem = "handed over " + std::to_string(done) + ", not " + std::to_string(rows);
-    } catch (const std::exception& e) {
-        r.problem = e.what();
-    }
-    r.seconds = std::chrono::duration<double>(Steady::now() - start).count();
-    return r;
+        return static_cast<int>(batch.size());
+    });
 }
 
 void Print(const char* label, const Result& r, int rows) {

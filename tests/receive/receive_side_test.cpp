@@ -6,6 +6,13 @@
 namespace veldar::test {
 namespace {
 
+// One failure report waiting on a 1.3 gateway.
+void SeedWaitingReport(StandDatabase& gw) {
+    gw.Exec(
+        "insert into tb_history (phone, msg, sid, readflag, sendflag) values ('13800000001', 'x', '1', 0, "
+        "3)");
+}
+
 const char* kUnreachable =
     "Provider=MSDAORA.1;Driver={MariaDB Unicode};Socket=/nonexistent.sock;Database=x;User=x";
 
@@ -14,9 +21,7 @@ TEST_F(ReceiveSideTest, AThreadPerReceivingPipeRunsUntilEndedAndFreeWaitsForIt) 
     AddReceivePipe(1, gw, 1, false);
     AddReceivePipe(2, gw, 1, true).UseReceive = false;  // ProcessFail alone gives no thread
     AddReceivePipe(3, gw, 1, false);
-    gw.Exec(
-        "insert into tb_history (phone, msg, sid, readflag, sendflag) values ('13800000001', 'x', '1', 0, "
-        "3)");
+    SeedWaitingReport(gw);
 
     StartReceive();
     ASSERT_TRUE(WaitFor([&] { return clock_.SleptMs() > 3 * 5000; })) << LogText();
@@ -72,9 +77,7 @@ TEST_F(ReceiveSideTest, AnUnreachableGatewayEndsItsThreadOnly) {
     StandDatabase& gw = AddGateway(false, 1);
     AddReceivePipe(6, gw, 1, true).ConnStr = kUnreachable;
     AddReceivePipe(7, gw, 1, true);
-    gw.Exec(
-        "insert into tb_history (phone, msg, sid, readflag, sendflag) values ('13800000001', 'x', '1', 0, "
-        "3)");
+    SeedWaitingReport(gw);
 
     StartReceive();
     ASSERT_TRUE(WaitFor([] { return GetVELDARFailCount() == 1; })) << LogText();
@@ -104,9 +107,7 @@ TEST_F(ReceiveSideTest, PipesWhoseThreadCannotBeCreatedAreLoggedAndSkipped) {
 TEST_F(ReceiveSideTest, CountsSurviveFreeingAndASecondStartCountsAfresh) {
     StandDatabase& gw = AddGateway(false, 1);
     AddReceivePipe(10, gw, 1, true);
-    gw.Exec(
-        "insert into tb_history (phone, msg, sid, readflag, sendflag) values ('13800000001', 'x', '1', 0, "
-        "3)");
+    SeedWaitingReport(gw);
     StartReceive();
     StartReceive();  // a second start while the side exists changes nothing
     ASSERT_TRUE(WaitFor([] { return GetVELDARFailCount() == 1; })) << LogText();
@@ -128,9 +129,7 @@ TEST_F(ReceiveSideTest, RowsFoundWhileThePlatformIsAwayWaitForItsReturn) {
     ASSERT_TRUE(WaitFor([&] { return clock_.SleptMs() > 2 * 5000; })) << LogText();
     platformLink_->TakeAway();
     platform_->KillOtherSessions();
-    gw.Exec(
-        "insert into tb_history (phone, msg, sid, readflag, sendflag) values ('13800000001', 'x', '1', 0, "
-        "3)");
+    SeedWaitingReport(gw);
     gw.Exec("insert into tb_control (stime, Phone, Msg) values (now(), '13900000001', 'cx up')");
     const std::string away = "[岚禾汇讯通道11接收线程]测试客服数据库连接出错: ";
     ASSERT_TRUE(WaitFor([&] { return LogCount(away) >= 3; })) << LogText();
