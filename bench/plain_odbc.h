@@ -16,6 +16,7 @@
 #include "common/router_statements.h"
 #include "common/string_mgr.h"
 #include "common/task_codes.h"
+#include "os/ascii.h"
 
 namespace veldar::bench {
 
@@ -146,7 +147,7 @@ class PlainRouter {
     std::string Route(const std::string& mobile, const std::string& text) {
         const std::string first = text.substr(0, text.find(' '));
         if (hallState_.Run(mobile)) return HallAnswer(first);
-        std::string code = TStringMgr::UpperAscii(first);
+        std::string code = os::UpperAscii(first);
         if (!IsKnown(code)) code = Glued(code);
         if (taskValidation_.Run(code)) return code;
         if (hallTask_.Run(code)) return code;
@@ -162,7 +163,7 @@ class PlainRouter {
     std::string HallAnswer(const std::string& first) {
         const std::int64_t hall = hallState_.Int(1), node = hallState_.Int(2);
         const std::int64_t parent = currentNode_.Run({}, {hall, node}) ? currentNode_.Int(2) : 0;
-        const std::string answer = TStringMgr::UpperAscii(first);
+        const std::string answer = os::UpperAscii(first);
         for (bool row = nodeCandidates_.Run({}, {hall, hall, hall, node, hall, parent, hall}); row;
              row = nodeCandidates_.Next())
             if (nodeCandidates_.Text(1) == answer) return first;

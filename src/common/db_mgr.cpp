@@ -2,7 +2,7 @@
 
 #include "common/format.h"
 #include "common/log_writer.h"
-#include "common/string_mgr.h"
+#include "os/ascii.h"
 #include "os/text.h"
 
 namespace veldar {
@@ -54,7 +54,7 @@ bool TDBErrorType::IsConnectionLost(const std::string& errorText) {
         // the MariaDB client and ODBC's connection-exception class
         "SERVER HAS GONE AWAY", "LOST CONNECTION TO SERVER", "CAN'T CONNECT TO LOCAL SERVER",
         "CAN'T CONNECT TO SERVER", "CONNECTION WAS KILLED"};
-    const std::string u = TStringMgr::UpperAscii(errorText);
+    const std::string u = os::UpperAscii(errorText);
     for (const std::string& m : kMarks)
         if (u.find(m) != std::string::npos) return true;
     return false;

@@ -5,6 +5,7 @@
 
 #include "common/router_statements.h"
 #include "common/string_mgr.h"
+#include "os/ascii.h"
 
 namespace veldar {
 namespace {
@@ -20,7 +21,7 @@ struct Candidate {
 std::vector<Candidate> ReadCandidates(ado::Query& q) {
     std::vector<Candidate> out;
     for (; !q.Eof(); q.Next()) {
-        Candidate c{TStringMgr::UpperAscii(TStringMgr::Trim(q.FieldByName("c_taskcode").AsString())),
+        Candidate c{os::UpperAscii(os::Trim(q.FieldByName("c_taskcode").AsString())),
                     q.FieldByName("c_type").AsString()};
         // a hall without an exit or return code offers no empty code
         if (!c.code.empty()) out.push_back(std::move(c));
@@ -45,7 +46,7 @@ bool THallRouter::RouteByHall(const std::string& mobile, std::string& text, std:
                               TRouteObserver* observer) {
     const std::vector<std::string> words = TStringMgr::SplitText(text, " ");
     if (words.empty()) return false;
-    const std::string first = TStringMgr::UpperAscii(TStringMgr::Trim(words[0]));
+    const std::string first = os::UpperAscii(os::Trim(words[0]));
     TLookup* step = &hallState_;
     try {
         ado::Query& state = hallState_.Run({BoundValue::Text(mobile)});
@@ -64,7 +65,7 @@ bool THallRouter::RouteByHall(const std::string& mobile, std::string& text, std:
         if (node == hall) {
             step = &hallCutFlag_;
             ado::Query& flag = hallCutFlag_.Run({BoundValue::Int(hall)});
-            if (!flag.IsEmpty()) cut = TStringMgr::Trim(flag.FieldByName("c_cutdistinguish").AsString());
+            if (!flag.IsEmpty()) cut = os::Trim(flag.FieldByName("c_cutdistinguish").AsString());
             step = &rootCandidates_;
             candidates = ReadCandidates(
                 rootCandidates_.Run({BoundValue::Int(hall), BoundValue::Int(hall), BoundValue::Int(hall),
@@ -76,8 +77,8 @@ bool THallRouter::RouteByHall(const std::string& mobile, std::string& text, std:
             std::int64_t parent = 0;  // a missing or inactive node offers its children only
             if (!current.IsEmpty()) {
                 parent = IntOrZero(current.FieldByName("l_parent"));
-                cut = TStringMgr::Trim(current.FieldByName("c_cutdistinguish").AsString());
-                isType2 = TStringMgr::Trim(current.FieldByName("c_type").AsString()) == "2";
+                cut = os::Trim(current.FieldByName("c_cutdistinguish").AsString());
+                isType2 = os::Trim(current.FieldByName("c_type").AsString()) == "2";
                 nodeCode = current.FieldByName("c_taskcode").AsString();
             }
             Trail(observer, step->Name(), [&] {

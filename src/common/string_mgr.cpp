@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "os/ascii.h"
 #include "os/net.h"
 #include "os/text.h"
 
@@ -77,7 +78,7 @@ std::vector<std::string> TStringMgr::SplitText(const std::string& text, const st
 }
 
 int TStringMgr::CountItems(const std::string& separator, const std::string& list) {
-    std::string t = Trim(list);
+    std::string t = os::Trim(list);
     if (t.empty()) return 0;
     if (separator.empty()) return 1;
     if (!EndsWith(t, separator)) t += separator;
@@ -99,7 +100,7 @@ int TStringMgr::ItemStart(const std::string& separator, const std::string& s, in
 }
 
 std::string TStringMgr::GetItem(const std::string& separator, const std::string& list, int index, bool trim) {
-    std::string t = trim ? Trim(list) : list;
+    std::string t = trim ? os::Trim(list) : list;
     if (separator.empty()) return index <= 1 ? t : std::string();
     if (!EndsWith(t, separator)) t += separator;
     const int start = ItemStart(separator, t, index);
@@ -114,7 +115,7 @@ std::string TStringMgr::LocalAddress() {
 }
 
 GatewayKind TStringMgr::ProviderKind(const std::string& connStr) {
-    const std::string t = UpperAscii(Trim(connStr));
+    const std::string t = os::UpperAscii(os::Trim(connStr));
     const int p = PosFrom("PROVIDER", t, 1);
     const int a = PosFrom("=", t, p + 1);
     const int b = PosFrom(";", t, a + 1);

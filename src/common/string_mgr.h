@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "common/codes.h"
-#include "os/ascii.h"
 
 namespace veldar {
 
@@ -34,9 +33,6 @@ class TStringMgr {
     // Kind of database a connection string reaches, read from its provider.
     static GatewayKind ProviderKind(const std::string& connStr);
 
-    // The os layer's ASCII helpers under this unit's names.
-    static std::string Trim(const std::string& text) { return os::Trim(text); }
-    static std::string UpperAscii(const std::string& text) { return os::UpperAscii(text); }
     // Every occurrence of from, left to right, without overlaps; an empty from
     // changes nothing.
     static std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to);

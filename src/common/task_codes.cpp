@@ -4,6 +4,7 @@
 
 #include "common/router_statements.h"
 #include "common/string_mgr.h"
+#include "os/ascii.h"
 
 namespace veldar {
 namespace {
@@ -37,7 +38,7 @@ TTaskCodes::TTaskCodes(ado::Connection& connection)
       splitCandidates_(connection, "split candidates", router_sql::kSplitCandidates) {}
 
 bool TTaskCodes::IsKnownCode(const std::string& word, TRouteObserver* observer) {
-    std::string w = TStringMgr::UpperAscii(word);
+    std::string w = os::UpperAscii(word);
     TLookup* step = &taskByCode_;
     try {
         if (!taskByCode_.Run({BoundValue::Text(w)}).IsEmpty()) {
@@ -59,7 +60,7 @@ bool TTaskCodes::IsKnownCode(const std::string& word, TRouteObserver* observer) 
             Trail(observer, hallTask_.Name(), [&] { return w + " is a hall task"; });
             return true;
         }
-        Trail(observer, "known code", [&] { return TStringMgr::UpperAscii(word) + " is no known code"; });
+        Trail(observer, "known code", [&] { return os::UpperAscii(word) + " is no known code"; });
         return false;
     } catch (const ado::AdoError& e) {
         TrailError(observer, step->Name(), e);
@@ -72,13 +73,12 @@ std::string TTaskCodes::SplitLeadingCode(const std::string& text, TRouteObserver
     if (words.empty()) return text;
     const std::string& first = words[0];
     if (first.empty() || IsKnownCode(first, observer)) return text;
-    const std::string upperFirst = TStringMgr::UpperAscii(first);
+    const std::string upperFirst = os::UpperAscii(first);
     try {
         ado::Query& q = splitCandidates_.Run();
         for (; !q.Eof(); q.Next()) {
             // the code's own bytes decide; lengthb counts the same bytes in the platform's code page
-            const std::string code =
-                TStringMgr::UpperAscii(TStringMgr::Trim(q.FieldByName("c_code").AsString()));
+            const std::string code = os::UpperAscii(os::Trim(q.FieldByName("c_code").AsString()));
             if (code.empty() || code.size() > first.size() || !TStringMgr::StartsWith(upperFirst, code))
                 continue;
             Trail(observer, splitCandidates_.Name(), [&] {
@@ -96,13 +96,13 @@ std::string TTaskCodes::SplitLeadingCode(const std::string& text, TRouteObserver
 TTaskResolution TTaskCodes::ResolveTask(const std::string& mobile, const std::string& code,
                                         std::string& hallType, TRouteObserver* observer) {
     TTaskResolution r;
-    std::string c = TStringMgr::UpperAscii(code);
+    std::string c = os::UpperAscii(code);
     TLookup* step = &taskValidation_;
     std::string validate;
     try {
         ado::Query& task = taskValidation_.Run({BoundValue::Text(c)});
         if (!task.IsEmpty()) {
-            validate = TStringMgr::Trim(task.FieldByName("c_validate").AsString());
+            validate = os::Trim(task.FieldByName("c_validate").AsString());
             Trail(observer, step->Name(), [&] { return "task " + c + ", validation \"" + validate + "\""; });
             r.NeedsAccount = AccountWordsFollow(validate, mobile, observer);
             return r;
@@ -127,11 +127,11 @@ TTaskResolution TTaskCodes::ResolveTask(const std::string& mobile, const std::st
             step = &patternDummies_;
             ado::Query& patterns = patternDummies_.Run();
             for (; !patterns.Eof(); patterns.Next()) {
-                const std::string pattern = TStringMgr::Trim(patterns.FieldByName("c_dummycode").AsString());
+                const std::string pattern = os::Trim(patterns.FieldByName("c_dummycode").AsString());
                 if (pattern.empty()) continue;
                 const int subtype = patterns.FieldByName("l_dummysubtype").AsInteger();
                 // a workflow task's patterns name only the leading part; the cut code stays for later rows
-                if (TStringMgr::Trim(patterns.FieldByName("c_workflow").AsString()) == "1")
+                if (os::Trim(patterns.FieldByName("c_workflow").AsString()) == "1")
                     c = TStringMgr::LeftBytes(c, pattern.size());
                 if (MatchCodePattern(pattern, c, subtype) != 1) continue;
                 r.DummyFound = true;
@@ -150,14 +150,13 @@ TTaskResolution TTaskCodes::ResolveTask(const std::string& mobile, const std::st
             }
         }
         step = &taskValidationAnyType_;
-        ado::Query& dummyTask =
-            taskValidationAnyType_.Run({BoundValue::Text(TStringMgr::UpperAscii(r.DummyTask))});
+        ado::Query& dummyTask = taskValidationAnyType_.Run({BoundValue::Text(os::UpperAscii(r.DummyTask))});
         if (dummyTask.IsEmpty()) {
             Trail(observer, step->Name(),
                   [&] { return "no task " + r.DummyTask + ": the dummy code is dropped"; });
             return TTaskResolution{};
         }
-        validate = TStringMgr::Trim(dummyTask.FieldByName("c_validate").AsString());
+        validate = os::Trim(dummyTask.FieldByName("c_validate").AsString());
         Trail(observer, step->Name(),
               [&] { return "task " + r.DummyTask + ", validation \"" + validate + "\""; });
     } catch (const ado::AdoError& e) {
@@ -189,7 +188,7 @@ bool TTaskCodes::AccountWordsFollow(const std::string& validate, const std::stri
 }
 
 int TTaskCodes::MatchCodePattern(const std::string& pattern, const std::string& code, int subtype) {
-    if (TStringMgr::Trim(code).empty()) return 0;
+    if (os::Trim(code).empty()) return 0;
     std::string shape = pattern;
     if (subtype == 1) {
         if (code.size() != 15 && code.size() != 18) return 0;

@@ -5,6 +5,7 @@
 #include "common/encrypt.h"
 #include "common/router_statements.h"
 #include "common/string_mgr.h"
+#include "os/ascii.h"
 
 namespace veldar {
 namespace {
@@ -55,7 +56,7 @@ TUplinkRoute TUplinkRouter::RouteUplink(const std::string& mobile, const std::st
     bool needsAccount = false;
     TTaskResolution task;
     if (hall_.RouteByHall(mobile, working, r.HallType, observer)) {
-        needsAccount = TStringMgr::Trim(r.HallType) == "2";
+        needsAccount = os::Trim(r.HallType) == "2";
         words = TStringMgr::SplitText(working, " ");
         if (!words.empty()) r.TaskCode = words[0];
     } else {
@@ -114,8 +115,8 @@ TUplinkRoute TUplinkRouter::RouteUplink(const std::string& mobile, const std::st
     if (task.DummyFound) {
         r.TaskCode = task.DummyTask;
         r.DummyCode = task.DummyCode;
-        if (!TStringMgr::Trim(task.DummyParam).empty())
-            r.Param = TStringMgr::Trim(r.Param).empty() ? task.DummyParam : task.DummyParam + " " + r.Param;
+        if (!os::Trim(task.DummyParam).empty())
+            r.Param = os::Trim(r.Param).empty() ? task.DummyParam : task.DummyParam + " " + r.Param;
     }
     return r;
 }
@@ -124,7 +125,7 @@ std::string TUplinkRouter::MaskPassword(const std::string& password, TRouteObser
     std::string mode = "0";
     try {
         ado::Query& q = passwordMode_.Run();
-        if (!q.IsEmpty()) mode = TStringMgr::Trim(q.FieldByName("c_value").AsString());
+        if (!q.IsEmpty()) mode = os::Trim(q.FieldByName("c_value").AsString());
     } catch (const ado::AdoError& e) {
         TrailError(observer, passwordMode_.Name(), e);
     }

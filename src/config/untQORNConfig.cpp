@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "common/encrypt.h"
-#include "common/string_mgr.h"
+#include "os/ascii.h"
 #include "os/ini_file.h"
 #include "os/paths.h"
 #include "os/text.h"
@@ -13,7 +13,7 @@ namespace veldar {
 namespace {
 
 bool IsPipeSection(const std::string& name) {
-    return TStringMgr::UpperAscii(name.substr(0, 7)) == "PIPESET";
+    return os::UpperAscii(name.substr(0, 7)) == "PIPESET";
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the platform's doFail and marked as taken in the gateway.
 #include "common/db_mgr.h"
 #include "common/format.h"
-#include "common/string_mgr.h"
+#include "os/ascii.h"
 #include "os/clock.h"
 #include "os/text.h"
 #include "receive/untReceiveThreadQORN.h"
@@ -60,13 +60,13 @@ struct TReceiveThread::Report {
 TReceiveThread::Report TReceiveThread::ReadReport() const {
     Report r;
     r.id = reportQuery_.FieldByName("id").AsInt64();
-    r.sendSerial = TStringMgr::Trim(reportQuery_.FieldByName("sid").AsString());
-    r.mobile = TStringMgr::Trim(reportQuery_.FieldByName("phone").AsString());
-    r.content = TStringMgr::Trim(reportQuery_.FieldByName("msg").AsString());
+    r.sendSerial = os::Trim(reportQuery_.FieldByName("sid").AsString());
+    r.mobile = os::Trim(reportQuery_.FieldByName("phone").AsString());
+    r.content = os::Trim(reportQuery_.FieldByName("msg").AsString());
     const ado::Field sent = reportQuery_.FieldByName("stime");
     r.sendTime = sent.IsNull() ? FormatNow(kTimePattern) : FormatDateTime(kTimePattern, sent.AsDateTime());
     r.reportTime = FormatNow(kTimePattern);
-    r.errorInfo = TStringMgr::Trim(reportQuery_.FieldByName("status").AsString());
+    r.errorInfo = os::Trim(reportQuery_.FieldByName("status").AsString());
     return r;
 }
 

@@ -1,7 +1,7 @@
 // Uplink messages: rows of tb_control routed to their platform task, handed
 // to the platform's doUp and deleted from the gateway.
 #include "common/format.h"
-#include "common/string_mgr.h"
+#include "os/ascii.h"
 #include "os/clock.h"
 #include "os/text.h"
 #include "receive/untReceiveThreadQORN.h"
@@ -53,8 +53,8 @@ bool TReceiveThread::TakeUplinkMessages() {
             if (Terminated()) return true;
             Uplink uplink;
             uplink.id = uplinkQuery_.FieldByName("id").AsInt64();
-            uplink.mobile = TStringMgr::Trim(uplinkQuery_.FieldByName("userid").AsString());
-            uplink.received = TStringMgr::Trim(uplinkQuery_.FieldByName("detail").AsString());
+            uplink.mobile = os::Trim(uplinkQuery_.FieldByName("userid").AsString());
+            uplink.received = os::Trim(uplinkQuery_.FieldByName("detail").AsString());
             uplink.route = router_.RouteUplink(uplink.mobile, uplink.received);
             if (uplink.route.AccountType == 0) uplink.route.Account = uplink.mobile;
             // A message whose hand-over was cut with the platform connection

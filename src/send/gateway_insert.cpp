@@ -1,6 +1,6 @@
 #include "send/gateway_insert.h"
 
-#include "common/string_mgr.h"
+#include "os/ascii.h"
 
 namespace veldar {
 
@@ -26,15 +26,15 @@ GatewayInsert BuildInsert(GatewayKind gatewayKind, bool hasParam2, std::string_v
                           std::string_view beginTime, std::string_view endTime, std::string_view xtbs) {
     GatewayInsert insert;
     std::vector<std::string>& v = insert.values;
-    std::string list = SqlValue(TStringMgr::Trim(std::string(phone)), "string", gatewayKind, v);
+    std::string list = SqlValue(os::Trim(std::string(phone)), "string", gatewayKind, v);
     list += ", " + SqlValue(msg, "string", gatewayKind, v);
-    list += ", " + SqlValue(TStringMgr::Trim(std::string(sendId)), "string", gatewayKind, v);
+    list += ", " + SqlValue(os::Trim(std::string(sendId)), "string", gatewayKind, v);
     list += ", " + SqlValue(sendSerial, "string", gatewayKind, v);
     list += ", " + SqlValue("sysdate", "date", gatewayKind, v);
     list += ", " + SqlValue(beginTime, "date", gatewayKind, v);
     list += ", " + SqlValue(endTime, "date", gatewayKind, v);
     if (hasParam2) {
-        list += ", " + SqlValue(TStringMgr::Trim(std::string(xtbs)), "string", gatewayKind, v);
+        list += ", " + SqlValue(os::Trim(std::string(xtbs)), "string", gatewayKind, v);
         insert.sql =
             "insert into tb_queue \r\n(phone, msg, userid, sid, inserttime, fix_begintime, "
             "fix_endtime,Param2) "

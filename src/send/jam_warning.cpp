@@ -4,6 +4,7 @@
 #include "common/format.h"
 #include "common/log_writer.h"
 #include "common/string_mgr.h"
+#include "os/ascii.h"
 #include "os/text.h"
 #include "send/untSendThreadQORN.h"
 
@@ -20,7 +21,7 @@ TWarnSet PrepareWarning(TWarnSet warnSet, std::int64_t waiting) {
 void TSendThread::RaiseJamWarning(const TWarnSet& warnSet) {
     const std::string& channel = GBK("岚禾汇讯通道");
     if (!config_.UseWarn) return;
-    if (TStringMgr::Trim(warnSet.Content).empty()) {
+    if (os::Trim(warnSet.Content).empty()) {
         LogToFile(log_.Writer(), Format(GBK("%s提醒短信内容为空"), channel));
         return;
     }
@@ -32,7 +33,7 @@ void TSendThread::RaiseJamWarning(const TWarnSet& warnSet) {
     std::vector<std::string> valid;
     std::vector<std::string> invalid;
     for (const std::string& element : phones) {
-        std::string number = TStringMgr::Trim(element);
+        std::string number = os::Trim(element);
         if (TDBMgr::IsValidMobile(platformConn_, number)) {
             valid.push_back(number);
         } else {
@@ -71,7 +72,7 @@ void TSendThread::RaiseJamWarning(const TWarnSet& warnSet) {
     }
     std::string invalidList;
     for (const std::string& number : invalid) {
-        if (!TStringMgr::Trim(number).empty()) invalidList += number + ";";
+        if (!os::Trim(number).empty()) invalidList += number + ";";
     }
     LogToFile(log_.Writer(), Format(GBK("本次共生成提醒短%d信条，由于号码无效的短信%d条,无效号码是：%s"),
                                     inserted, static_cast<int>(invalid.size()), invalidList));

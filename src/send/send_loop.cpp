@@ -5,8 +5,8 @@
 #include "common/db_mgr.h"
 #include "common/format.h"
 #include "common/log_writer.h"
-#include "common/string_mgr.h"
 #include "common/worker_connection.h"
+#include "os/ascii.h"
 #include "os/text.h"
 #include "send/gateway_insert.h"
 #include "send/platform_sql.h"
@@ -18,7 +18,7 @@ namespace {
 constexpr int kIntSize = 10;
 
 std::int64_t ParseInt64(const std::string& text) {
-    std::string t = TStringMgr::Trim(text);
+    std::string t = os::Trim(text);
     size_t used = 0;
     std::int64_t value = 0;
     try {
@@ -207,10 +207,10 @@ std::vector<TSendThread::Row> TSendThread::TakeRows(std::string& batchError) {
         try {
             Row row;
             row.serial = ParseInt64(unsendProc_.FieldByName("l_serialno").AsString());
-            row.mobile = TStringMgr::Trim(unsendProc_.FieldByName("c_mobile").AsString());
+            row.mobile = os::Trim(unsendProc_.FieldByName("c_mobile").AsString());
             row.content = unsendProc_.FieldByName("c_content").AsString();
-            row.begin = TStringMgr::Trim(unsendProc_.FieldByName("c_limmitdatebegin").AsString());
-            row.end = TStringMgr::Trim(unsendProc_.FieldByName("c_limmitdateend").AsString());
+            row.begin = os::Trim(unsendProc_.FieldByName("c_limmitdatebegin").AsString());
+            row.end = os::Trim(unsendProc_.FieldByName("c_limmitdateend").AsString());
             row.addAdvert = unsendProc_.FieldByName("c_addadvert").AsString() == "1";
             rows.push_back(std::move(row));
         } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include "common/log_writer.h"
 #include "common/mobile_mgr.h"
 #include "common/string_mgr.h"
+#include "os/ascii.h"
 #include "os/text.h"
 #include "send/untSendThreadQORN.h"
 
@@ -57,7 +58,7 @@ TSendThread::TSendThread(THostContext* ctx, int threadNo, TVELDARItem& config)
 
     // The first statement on the platform connection, which opens it; a
     // failure here fails the construction.
-    signLength_ = StrictInteger(TStringMgr::Trim(TDBMgr::GetParameter(platformConn_, "SmsSignLen", "0")));
+    signLength_ = StrictInteger(os::Trim(TDBMgr::GetParameter(platformConn_, "SmsSignLen", "0")));
     hasParam2_ = ProbeParam2();
     Resume();
 }

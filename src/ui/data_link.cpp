@@ -4,6 +4,7 @@
 
 #include "ado/ado.h"
 #include "common/string_mgr.h"
+#include "os/ascii.h"
 
 namespace veldar::ui {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 enum class Slot { Provider, DataSource, Driver, Database, User, Password, Other };
 
 Slot SlotOf(const std::string& key) {
-    const std::string k = TStringMgr::UpperAscii(TStringMgr::Trim(key));
+    const std::string k = os::UpperAscii(os::Trim(key));
     if (k == "PROVIDER") return Slot::Provider;
     if (k == "DATA SOURCE" || k == "SERVER") return Slot::DataSource;
     if (k == "DRIVER") return Slot::Driver;
@@ -42,7 +43,7 @@ const char* KeyOf(Slot slot) {
 }
 
 bool AfterEquals(const std::string& part) {
-    const std::string t = TStringMgr::Trim(part);
+    const std::string t = os::Trim(part);
     return !t.empty() && t.back() == '=';
 }
 
@@ -62,13 +63,13 @@ std::vector<std::string> SplitEntries(const std::string& text) {
         } else if (braces == 0 && (c == '"' || c == '\'') && AfterEquals(part)) {
             quote = c;
         } else if (braces == 0 && c == ';') {
-            if (!TStringMgr::Trim(part).empty()) parts.push_back(TStringMgr::Trim(part));
+            if (!os::Trim(part).empty()) parts.push_back(os::Trim(part));
             part.clear();
             continue;
         }
         part += c;
     }
-    if (!TStringMgr::Trim(part).empty()) parts.push_back(TStringMgr::Trim(part));
+    if (!os::Trim(part).empty()) parts.push_back(os::Trim(part));
     return parts;
 }
 
@@ -81,7 +82,7 @@ std::string Unquoted(std::string value) {
 
 // A value that holds a separator or a quote is quoted.
 std::string Quoted(const std::string& value) {
-    if (value.find_first_of(";\"'") == std::string::npos && value == TStringMgr::Trim(value)) return value;
+    if (value.find_first_of(";\"'") == std::string::npos && value == os::Trim(value)) return value;
     if (value.find('"') == std::string::npos) return "\"" + value + "\"";
     if (value.find('\'') == std::string::npos) return "'" + value + "'";
     return "\"" + TStringMgr::ReplaceAll(value, "\"", "\"\"") + "\"";
@@ -101,7 +102,7 @@ const std::vector<TProviderChoice>& ProviderChoices() {
 TDataLink::TDataLink(std::string connStr) : original_(std::move(connStr)) {
     for (const std::string& part : SplitEntries(original_)) {
         const std::size_t eq = part.find('=');
-        Entry e{eq == std::string::npos ? std::string() : TStringMgr::Trim(part.substr(0, eq)), part};
+        Entry e{eq == std::string::npos ? std::string() : os::Trim(part.substr(0, eq)), part};
         std::string* field = nullptr;
         switch (SlotOf(e.key)) {
             case Slot::Provider:
@@ -126,7 +127,7 @@ TDataLink::TDataLink(std::string connStr) : original_(std::move(connStr)) {
                 initial_.Others += (initial_.Others.empty() ? "" : ";") + part;
                 break;
         }
-        if (field) *field = Unquoted(TStringMgr::Trim(part.substr(eq + 1)));
+        if (field) *field = Unquoted(os::Trim(part.substr(eq + 1)));
         entries_.push_back(std::move(e));
     }
 }
@@ -157,7 +158,7 @@ std::string TDataLink::Compose(const TDataLinkFields& f) const {
     for (std::size_t i = 0; i < std::size(values); ++i)
         if (!written[i] && !values[i].second->empty())
             append(std::string(KeyOf(values[i].first)) + "=" + Quoted(*values[i].second));
-    if (!othersInPlace && !TStringMgr::Trim(f.Others).empty()) append(TStringMgr::Trim(f.Others));
+    if (!othersInPlace && !os::Trim(f.Others).empty()) append(os::Trim(f.Others));
     return out;
 }
 

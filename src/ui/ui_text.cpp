@@ -2,12 +2,12 @@
 
 #include <charconv>
 
-#include "common/string_mgr.h"
+#include "os/ascii.h"
 
 namespace veldar::ui {
 
 std::optional<std::int32_t> ReadInteger(const std::string& text) {
-    const std::string t = TStringMgr::Trim(text);
+    const std::string t = os::Trim(text);
     const char* begin = t.data();
     if (!t.empty() && t.front() == '+') ++begin;
     std::int32_t value = 0;

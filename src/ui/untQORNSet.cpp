@@ -6,7 +6,7 @@
 #include "ado/ado.h"
 #include "common/format.h"
 #include "common/log_writer.h"
-#include "common/string_mgr.h"
+#include "os/ascii.h"
 #include "os/paths.h"
 #include "os/text.h"
 #include "ui/channel_modules.h"
@@ -107,7 +107,7 @@ void TQORNSetLogic::ShowPipe(int index) {
 
 void TQORNSetLogic::StoreFields(TVELDARItem& p) const {
     const TPipeFields& f = fields_;
-    p.PipeName = TStringMgr::Trim(f.PipeName);
+    p.PipeName = os::Trim(f.PipeName);
     p.ConnStr = f.ConnStr;
     p.QueueLength = IntegerOr(f.QueueMax, 0);
     p.FetchCnt = IntegerOr(f.FetchCnt, 500);
@@ -118,8 +118,8 @@ void TQORNSetLogic::StoreFields(TVELDARItem& p) const {
     } else if (f.Version13) {
         p.Version = 1;
     }
-    p.SendId = TStringMgr::Trim(f.SendId);
-    p.XTBS = TStringMgr::Trim(f.XTBS);
+    p.SendId = os::Trim(f.SendId);
+    p.XTBS = os::Trim(f.XTBS);
     p.MonthMax = IntegerOr(f.MonthMax, 0);
     p.TimeOut = IntegerOr(f.TimeOut, 10);
     p.SubCnt = IntegerOr(f.SubCnt, 5);

@@ -4,6 +4,7 @@
 
 #include "common/format.h"
 #include "common/string_mgr.h"
+#include "os/ascii.h"
 #include "os/text.h"
 #include "ui/ui_text.h"
 
@@ -26,7 +27,7 @@ TWarnSetLogic::TWarnSetLogic(const TWarnSet& warnSet, const std::vector<TChannel
         for (int k = 1; k <= count; ++k) {
             const std::string item = TStringMgr::GetItem(";", channel.Text, k, true);
             // an empty item names no pipe
-            if (TStringMgr::Trim(item).empty()) continue;
+            if (os::Trim(item).empty()) continue;
             pipes_.push_back({channel.ChannelCode, PipeNumber(TStringMgr::GetItem(",", item, 1, true)),
                               TStringMgr::GetItem(",", item, 2, true)});
         }
@@ -36,14 +37,14 @@ TWarnSetLogic::TWarnSetLogic(const TWarnSet& warnSet, const std::vector<TChannel
 }
 
 void TWarnSetLogic::TickRecordedPipes() {
-    const std::string pipe = TStringMgr::Trim(warnSet_.Pipe);
+    const std::string pipe = os::Trim(warnSet_.Pipe);
     if (pipe.empty()) {
         ticked_[0] = true;
         return;
     }
     const int count = TStringMgr::CountItems(";", pipe);
     for (int k = 1; k <= count; ++k) {
-        const std::string item = TStringMgr::Trim(TStringMgr::GetItem(";", pipe, k, true));
+        const std::string item = os::Trim(TStringMgr::GetItem(";", pipe, k, true));
         // an empty item ("3,1;;3,2;") is passed over, the items after it still count
         if (item.empty()) continue;
         const std::size_t comma = item.find(',');
@@ -59,10 +60,10 @@ void TWarnSetLogic::TickRecordedPipes() {
 }
 
 std::string TWarnSetLogic::ShownPhones() const {
-    return TStringMgr::Trim(warnSet_.Phones);
+    return os::Trim(warnSet_.Phones);
 }
 std::string TWarnSetLogic::ShownContent() const {
-    return TStringMgr::Trim(warnSet_.Content);
+    return os::Trim(warnSet_.Content);
 }
 
 void TWarnSetLogic::Tick(int index, bool ticked) {
@@ -77,11 +78,10 @@ void TWarnSetLogic::Tick(int index, bool ticked) {
 }
 
 void TWarnSetLogic::Confirm(const std::string& phones, const std::string& content) {
-    warnSet_.Phones = TStringMgr::Trim(phones);
+    warnSet_.Phones = os::Trim(phones);
     // QORN.ini holds one line per value: a line break of the text becomes a blank
     warnSet_.Content = TStringMgr::ReplaceAll(
-        TStringMgr::ReplaceAll(TStringMgr::ReplaceAll(TStringMgr::Trim(content), "\r\n", " "), "\r", " "),
-        "\n", " ");
+        TStringMgr::ReplaceAll(TStringMgr::ReplaceAll(os::Trim(content), "\r\n", " "), "\r", " "), "\n", " ");
     warnSet_.Pipe.clear();
     for (std::size_t i = 1; i < pipes_.size(); ++i)
         if (ticked_[i])

@@ -119,14 +119,6 @@ TEST(TStringMgr, ProviderKind) {
 }
 
 TEST(TStringMgr, SharedHelpers) {
-    EXPECT_EQ(TStringMgr::Trim("\t\r\n  a b \x01\x1F "), "a b");
-    EXPECT_EQ(TStringMgr::Trim(" \x01 "), "");
-    EXPECT_EQ(TStringMgr::Trim("\xB0\xA1"), "\xB0\xA1");
-
-    // Trail bytes 'a' and '\\' stay untouched; letters on their own are raised.
-    EXPECT_EQ(TStringMgr::UpperAscii("ab" + Gbk('a') + "c\\" + Gbk('z') + "\xFE"),
-              "AB" + Gbk('a') + "C\\" + Gbk('z') + "\xFE");
-
     EXPECT_EQ(TStringMgr::ReplaceAll("<t> and <t>", "<t>", "12:00"), "12:00 and 12:00");
     EXPECT_EQ(TStringMgr::ReplaceAll("aaa", "aa", "b"), "ba");
     EXPECT_EQ(TStringMgr::ReplaceAll("abc", "", "x"), "abc");

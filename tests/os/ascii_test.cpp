@@ -30,6 +30,19 @@ TEST(Ascii, TrimAndUpperCaseLeaveDoubleByteCharactersWhole) {
          "\x81\x61"
          "B"},
         {"a\x81", "a\x81", "A\x81"},  // a lead byte at the end stands alone
+        {"\t\r\n  a b \x01\x1F ", "a b", "\t\r\n  A B \x01\x1F "},
+        {" \x01 ", "", " \x01 "},
+        {"\xB0\xA1", "\xB0\xA1", "\xB0\xA1"},
+        // trail bytes 'a', 'z' and a lone lead byte at the end stay; the letters around them rise
+        {"ab\x81"
+         "ac\\\x81"
+         "z\xFE",
+         "ab\x81"
+         "ac\\\x81"
+         "z\xFE",
+         "AB\x81"
+         "aC\\\x81"
+         "z\xFE"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "ado/ado.h"
-#include "common/string_mgr.h"
 #include "common/uplink_router.h"
 #include "host_settings.h"
+#include "os/ascii.h"
 #include "os/text.h"
 
 namespace veldar {
@@ -72,8 +72,8 @@ int Route(const std::vector<std::string>& args) {
     }
 
     // as the receive side reads them from the gateway: trimmed, in code page 936
-    mobile = TStringMgr::Trim(os::Utf8ToCp936(mobile));
-    text = TStringMgr::Trim(os::Utf8ToCp936(text));
+    mobile = os::Trim(os::Utf8ToCp936(mobile));
+    text = os::Trim(os::Utf8ToCp936(text));
     // the text may hold a password: it shows only as the router rewrote it
     std::fprintf(stdout, "routing a message of %zu bytes from %s\n", text.size(),
                  os::Cp936ToUtf8(mobile).c_str());
