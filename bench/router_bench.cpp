@@ -23,7 +23,6 @@
 
 #include "ado/ado.h"
 #include "common/router_statements.h"
-#include "common/string_mgr.h"
 #include "common/uplink_router.h"
 #include "plain_odbc.h"
 #include "support/stand_database.h"
