@@ -218,20 +218,41 @@ TEST_F(ReceiveSideTest, WithoutProcessFailTheReportsAreNeverRead) {
 }
 
 TEST_F(ReceiveSideTest, GatewaysWithoutAFetchStatementTakeTheFetchFailurePathEveryCycle) {
-    StandDatabase& gw = AddGateway(true, 1);  // reached as ODBC: kind 2
-    AddReceivePipe(8, gw, 1, true);
+    StandDatabase& gw = AddGateway(false, 1);
     SeedReports13(gw, 3);
+    gw.Exec("insert into tb_control (stime, Phone, Msg) values (now(), '13900000001', 'cx')");
+    // the same database through providers of the kinds that have no statements
+    const std::pair<int, std::string> pipes[] = {{8, "MSDASQL.1"}, {18, "IBMDADB2"}, {19, "SomeOther.1"}};
+    for (const auto& [pipeNo, provider] : pipes) {
+        std::string conn = gw.ConnStr();
+        conn.replace(conn.find("MSDAORA.1"), 9, provider);
+        AddReceivePipe(pipeNo, gw, 1, true).ConnStr = conn;
+    }
 
     StartReceive();
-    ASSERT_TRUE(WaitFor([&] { return LogCount("[岚禾汇讯通道8接收线程]获取失败短信出错：") >= 3; }))
-        << LogText();
-    const std::int64_t slept = clock_.SleptMs();
+    auto errors = [&](int pipeNo, const char* text) {
+        return LogCount("[岚禾汇讯通道" + std::to_string(pipeNo) + "接收线程]" + text);
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        for (const auto& [pipeNo, provider] : pipes)
+            if (errors(pipeNo, "获取失败短信出错：") < 3) return false;
+        return true;
+    })) << LogText();
     EndAndFree();
-    const int errors = LogCount("[岚禾汇讯通道8接收线程]获取失败短信出错：");
-    // each cycle's two pauses and the error's own pause
-    EXPECT_GE(slept, static_cast<std::int64_t>(errors - 1) * 7000);
+    for (const auto& [pipeNo, provider] : pipes) {
+        SCOPED_TRACE(provider);
+        const int uplinkErrors = errors(pipeNo, "获取上行短信出错：");
+        const int reportErrors = errors(pipeNo, "获取失败短信出错：");
+        EXPECT_GE(uplinkErrors, reportErrors);
+        EXPECT_LE(uplinkErrors, reportErrors + 1);
+    }
+    EXPECT_GE(LogCount("no fetch statement for a gateway of kind 3"), 6);
+    // per cycle the two pauses of the loop and the pause after each failed fetch, three pipes in step
+    EXPECT_GE(clock_.SleptMs(), 3 * 2 * 9000);
     EXPECT_EQ(GetVELDARFailCount(), 0);
+    EXPECT_EQ(GetVELDARUpCount(), 0);
     EXPECT_EQ(gw.Count("select count(*) from tb_history where readflag = 0"), 3);
+    EXPECT_EQ(gw.Count("select count(*) from tb_control"), 1);
 }
 
 TEST_F(ReceiveSideTest, AHandOverRefusedByThePlatformIsMarkedAndLoggedWithItsRow) {
