@@ -1,0 +1,149 @@
+// The hand-over, mark and delete of the receive side meet a lost connection
+// or another error at that very statement, through the database layer's fault
+// seam, while the connection itself stays sound: a lost hand-over leaves the
+// row for a later pass, another error keeps the designed course.
+#include "ado/fault_seam.h"
+#include "receive_stand.h"
+
+#ifdef VELDAR_FAULT_SEAM
+
+namespace veldar::test {
+namespace {
+
+const ado::fault::Fault kLost{"", "08S01", "cut by the test", 2013};
+const ado::fault::Fault kOther{"", "HY000", "refused by the test", 1205};
+
+ado::fault::Fault At(const char* pattern, ado::fault::Fault fault) {
+    fault.pattern = pattern;
+    return fault;
+}
+
+struct HandOverCase {
+    const char* name;
+    ado::fault::Fault fault;
+    int handedOver;         // rows doUp or doFail stored for the one row
+    bool rowLeft;           // the gateway row is still waiting afterwards
+    bool threadEnds;        // the thread ends on its own
+    const char* errorLine;  // logged once
+    std::vector<const char*> alsoLogged;
+};
+
+void PrintTo(const HandOverCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HandOverFaults : public ReceiveSideTest, public ::testing::WithParamInterface<HandOverCase> {
+  protected:
+    void TearDown() override {
+        ado::fault::ClearFaults();
+        ReceiveSideTest::TearDown();
+    }
+};
+
+TEST_P(HandOverFaults, TheRowEndsAsDesigned) {
+    const HandOverCase& c = GetParam();
+    StandDatabase& gw = AddGateway(false, 1);
+    AddReceivePipe(31, gw, 1, true);
+    gw.Exec(
+        "insert into tb_history (id, phone, msg, sid, readflag, sendflag) values (4, '13800000001', 'r', "
+        "'9', 0, "
+        "3)");
+    gw.Exec("insert into tb_control (id, stime, Phone, Msg) values (5, now(), '13900000001', 'cx up')");
+    const int fired = ado::fault::FiredFaults();
+    ado::fault::FailNextExecution(c.fault);
+
+    StartReceive();
+    ASSERT_TRUE(WaitFor([&] { return ado::fault::FiredFaults() == fired + 1; })) << LogText();
+    const std::int64_t firedAt = clock_.SleptMs();
+    // a few cycles more, or the thread's own end
+    WaitFor([&] { return clock_.SleptMs() > firedAt + 4 * 5000 || !VELDARReceiveThreadIsRun(); });
+    EXPECT_EQ(!VELDARReceiveThreadIsRun(), c.threadEnds);
+    EndAndFree();
+
+    const bool report = std::string(c.fault.pattern).find("tb_control") == std::string::npos &&
+                        std::string(c.fault.pattern).find("doUp") == std::string::npos;
+    const std::int64_t stored =
+        report ? platform_->Count("select count(*) from tsms_fail where c_sendserial = '9'")
+               : platform_->Count("select count(*) from tsms_up where c_orcontent = 'cx up'");
+    const std::int64_t left = report ? gw.Count("select count(*) from tb_history where readflag = 0")
+                                     : gw.Count("select count(*) from tb_control");
+    EXPECT_EQ(stored, c.handedOver);
+    EXPECT_EQ(left, c.rowLeft ? 1 : 0);
+    const std::string log = LogText();
+    EXPECT_EQ(LogCount(c.errorLine), 1) << log;
+    for (const char* line : c.alsoLogged) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+const char* const kDoFail = "\\{call pkg_sms_up\\.doFail\\(";
+const char* const kMark = "^update tb_history set readflag = 1";
+const char* const kDoUp = "\\{call pkg_sms_up\\.doUp\\(";
+const char* const kDelete = "^delete from tb_control";
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, HandOverFaults,
+    ::testing::Values(
+        // a lost hand-over: not marked in that pass, taken again, handed over once in all
+        HandOverCase{"DoFailLost",
+                     At(kDoFail, kLost),
+                     1,
+                     false,
+                     false,
+                     "[岚禾汇讯通道31接收线程]处理失败短信出错：[08S01] cut by the test",
+                     {"[岚禾汇讯通道31接收线程][serialno=4][Mobile=13800000001][r]"}},
+        HandOverCase{"DoFailOther",
+                     At(kDoFail, kOther),
+                     0,
+                     false,
+                     false,
+                     "[岚禾汇讯通道31接收线程]处理失败短信出错：[HY000] refused by the test",
+                     {"[岚禾汇讯通道31接收线程][serialno=4][Mobile=13800000001][r]"}},
+        // a failed mark: handed over again in a later pass
+        HandOverCase{"MarkLost",
+                     At(kMark, kLost),
+                     2,
+                     false,
+                     false,
+                     "[岚禾汇讯通道31接收线程]标记已处理失败短信出错：[08S01] cut by the test",
+                     {"update tb_history set readflag = 1 where id = ? [4]"}},
+        HandOverCase{"MarkOther",
+                     At(kMark, kOther),
+                     2,
+                     false,
+                     false,
+                     "[岚禾汇讯通道31接收线程]标记已处理失败短信出错：[HY000] refused by the test",
+                     {"update tb_history set readflag = 1 where id = ? [4]"}},
+        HandOverCase{"DoUpLost",
+                     At(kDoUp, kLost),
+                     1,
+                     false,
+                     false,
+                     "[岚禾汇讯通道31接收线程]处理上行短信出错：[08S01] cut by the test",
+                     {"[岚禾汇讯通道31接收线程][serialno=5][Mobile=13900000001][cx up]"}},
+        HandOverCase{"DoUpOther",
+                     At(kDoUp, kOther),
+                     0,
+                     false,
+                     false,
+                     "[岚禾汇讯通道31接收线程]处理上行短信出错：[HY000] refused by the test",
+                     {"[岚禾汇讯通道31接收线程][serialno=5][Mobile=13900000001][cx up]"}},
+        // the gateway answers the check at once: the delete is made again
+        HandOverCase{"DeleteLost",
+                     At(kDelete, kLost),
+                     1,
+                     false,
+                     false,
+                     "[岚禾汇讯通道31接收线程]删除或标记已接收上行短信出错：[08S01] cut by the test",
+                     {"[岚禾汇讯通道31接收线程]重新删除或标记已接收上行短信成功."}},
+        HandOverCase{"DeleteOther",
+                     At(kDelete, kOther),
+                     1,
+                     true,
+                     true,
+                     "[岚禾汇讯通道31接收线程]删除或标记已接收上行短信出错：[HY000] refused by the test",
+                     {"[岚禾汇讯通道31接收线程]需要人工处理.", "delete from tb_control where id = ? [5]"}}),
+    [](const ::testing::TestParamInfo<HandOverCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace veldar::test
+
+#endif
