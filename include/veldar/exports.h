@@ -27,8 +27,8 @@
 
 /* Size of the buffer that GetVELDARPipe fills, its terminating NUL included:
  * the module never writes more. A list that would be longer keeps its leading
- * whole "number,name" items and leaves the rest out. A host that reads the
- * pipe list of another channel module reads it into a buffer of this size. */
+ * whole "number,name" items and leaves the rest out. Whoever reads the pipe
+ * list of another channel module gives it a buffer of at least this size. */
 #define VELDAR_PIPE_LIST_SIZE 8192
 
 #ifdef __cplusplus
