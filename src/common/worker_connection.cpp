@@ -63,12 +63,15 @@ bool CheckPlatformConnection(const WorkerLog& log, ado::Connection& connection, 
     return CheckWorkerConnection(log, connection, query, "select 1 from dual", restore, texts);
 }
 
+const char* GatewayCheckStatement(GatewayKind gatewayKind) {
+    return gatewayKind != GatewayKind::Oracle ? "select 1" : "select 1 from dual";
+}
+
 bool CheckGatewayConnection(const WorkerLog& log, ado::Connection& connection, ado::Query& query,
                             GatewayKind gatewayKind, const std::string& connStr, const DatabaseTexts& texts,
                             int pauseMs) {
-    return CheckWorkerConnection(log, connection, query,
-                                 gatewayKind != GatewayKind::Oracle ? "select 1" : "select 1 from dual",
-                                 connStr, texts, pauseMs);
+    return CheckWorkerConnection(log, connection, query, GatewayCheckStatement(gatewayKind), connStr, texts,
+                                 pauseMs);
 }
 
 }  // namespace veldar

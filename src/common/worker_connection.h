@@ -31,6 +31,8 @@ bool CheckWorkerConnection(const WorkerLog& log, ado::Connection& connection, ad
 // reopened with the host's connection string.
 bool CheckPlatformConnection(const WorkerLog& log, ado::Connection& connection, ado::Query& query,
                              const THostContext* ctx, const DatabaseTexts& texts);
+// The statement that checks a gateway connection of the kind.
+const char* GatewayCheckStatement(GatewayKind gatewayKind);
 // The check of a worker's gateway connection, in the dialect of its kind.
 bool CheckGatewayConnection(const WorkerLog& log, ado::Connection& connection, ado::Query& query,
                             GatewayKind gatewayKind, const std::string& connStr, const DatabaseTexts& texts,

@@ -21,6 +21,12 @@ std::string SqlValue(std::string_view value, std::string_view kind, GatewayKind 
     return "?";
 }
 
+const char* Param2Probe(GatewayKind gatewayKind) {
+    return gatewayKind != GatewayKind::Oracle
+               ? "SELECT * FROM syscolumns WHERE id = object_id('TB_QUEUE') AND name = 'PARAM2'"
+               : "SELECT * FROM COL WHERE UPPER(TNAME) = 'TB_QUEUE' AND UPPER(CNAME) = 'PARAM2'";
+}
+
 GatewayInsert BuildInsert(GatewayKind gatewayKind, bool hasParam2, std::string_view phone,
                           std::string_view msg, std::string_view sendId, std::string_view sendSerial,
                           std::string_view beginTime, std::string_view endTime, std::string_view xtbs) {

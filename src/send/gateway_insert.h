@@ -11,6 +11,9 @@
 
 namespace veldar {
 
+// Finds the PARAM2 column of tb_queue: a row when the column exists.
+const char* Param2Probe(GatewayKind gatewayKind);
+
 struct GatewayInsert {
     std::string sql;
     std::vector<std::string> values;  // one for each '?', in order

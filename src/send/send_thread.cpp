@@ -8,6 +8,7 @@
 #include "common/string_mgr.h"
 #include "os/ascii.h"
 #include "os/text.h"
+#include "send/gateway_insert.h"
 #include "send/untSendThreadQORN.h"
 
 namespace veldar {
@@ -73,12 +74,9 @@ bool TSendThread::Lost(const std::exception& e) const {
 }
 
 bool TSendThread::ProbeParam2() {
-    const char* probe = gatewayKind_ != GatewayKind::Oracle
-                            ? "SELECT * FROM syscolumns WHERE id = object_id('TB_QUEUE') AND name = 'PARAM2'"
-                            : "SELECT * FROM COL WHERE UPPER(TNAME) = 'TB_QUEUE' AND UPPER(CNAME) = 'PARAM2'";
     try {
         gatewayCheckQuery_.Close();
-        gatewayCheckQuery_.SetSql(probe);
+        gatewayCheckQuery_.SetSql(Param2Probe(gatewayKind_));
         gatewayCheckQuery_.Open();
         bool found = !gatewayCheckQuery_.IsEmpty();
         gatewayCheckQuery_.Close();

@@ -7,7 +7,10 @@
 #include <filesystem>
 
 #include "ado/ado.h"
+#include "common/worker_connection.h"
 #include "os/text.h"
+#include "receive/untReceiveThreadQORN.h"
+#include "send/gateway_insert.h"
 #include "support/stand_database.h"
 #include "support/stand_env.h"
 
@@ -50,30 +53,23 @@ TEST(Gateway, ModuleStatementsRunInEveryFlavour) {
         conn.SetConnectionString(test::StandConn(f.env));
         conn.Open();
         Query q(conn);
-        q.SetSql(f.oracle ? "select 1 from dual" : "select 1");
+        const GatewayKind kind = f.oracle ? GatewayKind::Oracle : GatewayKind::Odbc;
+        const std::int32_t version = f.version == 13 ? 1 : 0;  // as QORN.ini holds it
+        q.SetSql(GatewayCheckStatement(kind));
         EXPECT_EQ(1, Rows(q));
-        q.SetSql(f.oracle ? "SELECT * FROM COL WHERE UPPER(TNAME) = 'TB_QUEUE' AND UPPER(CNAME) = 'PARAM2'"
-                          : "SELECT * FROM syscolumns WHERE id = object_id('TB_QUEUE') AND name = 'PARAM2'");
+        q.SetSql(Param2Probe(kind));
         EXPECT_EQ(f.param2 ? 1 : 0, Rows(q));
 
         // the queue insert in the flavour's dialect, every value bound
         // rows of this process only: the gateways are shared
         const std::string marker = std::string("t-") + f.env + "-" + std::to_string(::getpid());
         const std::string msg = GBK("乗") + "'; delete from tb_queue; --\\";
-        std::string columns = "phone, msg, userid, sid, inserttime, fix_begintime, fix_endtime";
-        std::string values = f.oracle ? "?, ?, ?, ?, sysdate, sysdate, to_date(?, 'yyyy-mm-dd hh24:mi:ss')"
-                                      : "?, ?, ?, ?, now(), ?, ?";
-        if (f.param2) {
-            columns += ",Param2";
-            values += ", ?";
-        }
-        q.SetSql("insert into tb_queue \r\n(" + columns + ") \r\nvalues \r\n(" + values + ")");
+        const GatewayInsert insert =
+            BuildInsert(kind, f.param2, "13500001111", msg, "sp1", marker,
+                        f.oracle ? "sysdate" : "2012-06-28 00:00:00", "2012-07-28 23:59:59", "x");
+        q.SetSql(insert.sql);
         q.ClearParams();
-        for (const std::string& v : {std::string("13500001111"), msg, std::string("sp1"), marker})
-            q.AddParam(v);
-        if (!f.oracle) q.AddParam(std::string("2012-06-28 00:00:00"));
-        q.AddParam(std::string("2012-07-28 23:59:59"));
-        if (f.param2) q.AddParam(std::string("x"));
+        for (const std::string& v : insert.values) q.AddParam(v);
         EXPECT_EQ(1, q.ExecSQL());
         q.SetSql("select msg, fix_endtime from tb_queue where sid = ?");
         q.ClearParams();
@@ -103,35 +99,27 @@ TEST(Gateway, ModuleStatementsRunInEveryFlavour) {
                                  : "insert into tb_control (stime, userid, detail) values (now(), ?, 'up')");
         q.ExecSQL();
         q.ClearParams();
-        q.SetSql(f.version == 13
-                     ? "select * from  \r\n( \r\n  select id, rpttime as stime, phone, msg, errorcode as "
-                       "status, sid \r\n  from tb_history \r\n  where nvl(readflag, 1) = 0 \r\n    and "
-                       "nvl(sendflag, 2) = 3 \r\n  order by id \r\n) \r\nwhere rownum <= 50"
-                     : "select * from \r\n( \r\n  select id, stime, phone, msg, status, sid \r\n  from "
-                       "tb_history \r\n  where nvl(upper(trim(status)), '1') not in ('0', 'DELIVRD') \r\n"
-                       "  and nvl(trim(status),'1') not like '0,DELIVRD%' and nvl(trim(status),'1') not "
-                       "like '0" +
-                           GBK("，") +
-                           "DELIVRD%' \r\n  and nvl(trim(spno), 'null') <> 'DONE' \r\n"
-                           "  order by id \r\n) \r\nwhere rownum <= 50");
+        q.SetSql(ReportFetchStatement(version, kind));
+        q.Open();
+        std::int64_t reportId = 0;
+        for (; !q.Eof(); q.Next())
+            if (q.FieldByName("sid").AsString() == marker) reportId = q.FieldByName("id").AsInt64();
+        EXPECT_NE(reportId, 0) << "the failure row is taken";
+        q.SetSql(UplinkFetchStatement(version, kind));
         q.Open();
         bool found = false;
-        for (; !q.Eof(); q.Next()) found = found || q.FieldByName("sid").AsString() == marker;
-        EXPECT_TRUE(found) << "the failure row is taken";
-        q.SetSql(f.version == 13
-                     ? "select * from \r\n( \r\n  select id, stime, Phone as userid, Msg as detail \r\n  "
-                       "from tb_control \r\n  order by id \r\n) \r\nwhere rownum <= 50"
-                     : "select * from \r\n( \r\n  select id, stime, userid, detail \r\n  from tb_control "
-                       "\r\n  order by id \r\n) \r\nwhere rownum <= 50");
-        q.Open();
-        found = false;
         for (; !q.Eof(); q.Next()) found = found || q.FieldByName("userid").AsString() == marker;
         EXPECT_TRUE(found) << "the uplink row is read under the 1.0 names";
-        q.SetSql(f.version == 13 ? "update tb_history set readflag = 1 where sid = ?"
-                                 : "update tb_history set spno = 'DONE' where sid = ?");
-        q.AddParam(marker);
+        q.SetSql(ReportMarkStatement(version));
+        q.AddParam(BoundValue::Int(reportId));
         EXPECT_EQ(1, q.ExecSQL());
+        q.SetSql(ReportFetchStatement(version, kind));
+        q.ClearParams();
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            EXPECT_NE(q.FieldByName("sid").AsString(), marker) << "a marked row is not taken again";
         q.SetSql("delete from tb_history where sid = ?");
+        q.AddParam(marker);
         q.ExecSQL();
         q.SetSql(f.version == 13 ? "delete from tb_control where Phone = ?"
                                  : "delete from tb_control where userid = ?");
