@@ -24,12 +24,13 @@ TReceiveThread::TReceiveThread(THostContext* ctx, TVELDARItem& config)
       reportMarkQuery_(gatewayConn_),
       gatewayCheckQuery_(gatewayConn_) {
     const char* flag = ctx ? ctx->UpPackageFlag : nullptr;
-    package_ = flag != nullptr && std::string(flag) == "1" ? "pkg_sms_up_base" : "pkg_sms_up";
+    const std::string package =
+        flag != nullptr && std::string(flag) == "1" ? "pkg_sms_up_base" : "pkg_sms_up";
     gatewayKind_ = TStringMgr::ProviderKind(config_.ConnStr);
     platformConn_.SetConnectionString(PlatformConnectionString(ctx));
     gatewayConn_.SetConnectionString(config_.ConnStr);
-    upProc_.SetProcName(Format("%s.doUp", package_));
-    failProc_.SetProcName(Format("%s.doFail", package_));
+    upProc_.SetProcName(Format("%s.doUp", package));
+    failProc_.SetProcName(Format("%s.doFail", package));
     Resume();
 }
 

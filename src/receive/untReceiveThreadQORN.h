@@ -41,9 +41,6 @@ class TReceiveThread : public os::Thread {
     std::atomic<std::int32_t> UpCount{0};
     std::atomic<std::int32_t> FailCount{0};
 
-    veldar::GatewayKind GatewayKind() const { return gatewayKind_; }
-    const std::string& Package() const { return package_; }
-
     bool CheckPlatform();
     bool CheckGateway();
     // One batch each. False from the uplink pass ends the thread.
@@ -74,8 +71,7 @@ class TReceiveThread : public os::Thread {
     THostContext* const hostContext_;
     const WorkerLog log_;
     TVELDARItem& config_;
-    std::string package_;
-    veldar::GatewayKind gatewayKind_ = veldar::GatewayKind::Other;
+    GatewayKind gatewayKind_ = GatewayKind::Other;
 
     ado::Connection platformConn_;
     ado::Query platformCheckQuery_;
