@@ -147,6 +147,23 @@ TEST_F(ReceiveSideTest, Interface10TakesEveryUndeliveredStatusOnceAndMarksItDone
     for (size_t i = 0; i < marks.size(); ++i) EXPECT_EQ(marks[i][1], expected[i]) << "row " << marks[i][0];
 }
 
+TEST_F(ReceiveSideTest, AnyPackageFlagButOneSelectsTheUplinkPackage) {
+    for (const char* flag : {"11", "", " 1"}) {
+        SCOPED_TRACE(std::string("flag \"") + flag + "\"");
+        settings_.upPackageFlag = flag;
+        UsePlatform(platform_->ConnStr());
+        StandDatabase& gw = AddGateway(false, 1);
+        host::Pipes().Clear();
+        AddReceivePipe(4, gw, 1, true);
+        SeedReports13(gw, 1);
+        platform_->Exec("delete from tsms_fail");
+        StartReceive();
+        ASSERT_TRUE(WaitFor([] { return GetVELDARFailCount() == 1; })) << LogText();
+        EndAndFree();
+        EXPECT_EQ(platform_->Scalar("select c_package from tsms_fail"), "pkg_sms_up");
+    }
+}
+
 TEST_F(ReceiveSideTest, Interface13TakesReadflag0WithSendflag3IntoTheBasePackage) {
     settings_.upPackageFlag = "1";
     UsePlatform(platform_->ConnStr());
