@@ -18,9 +18,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
+#if !defined(_WIN32)
 #include <pthread.h>
 #endif
 
@@ -36,11 +34,24 @@ typedef char16_t TWideChar;
 typedef uint16_t TWideChar;
 #endif
 
+#if defined(_WIN32)
+/* The Windows critical section (RTL_CRITICAL_SECTION), field for field, so that
+ * this header needs no <windows.h>. */
+typedef struct TRTLCriticalSection {
+    void* DebugInfo;
+    int32_t LockCount;
+    int32_t RecursionCount;
+    void* OwningThread;
+    void* LockSemaphore;
+    uintptr_t SpinCount;
+} TRTLCriticalSection;
+#endif
+
 /* Lock guarding the log file; the host initialises and destroys it. */
 typedef struct TCriticalSection {
     void* Header;
 #if defined(_WIN32)
-    CRITICAL_SECTION Section;
+    TRTLCriticalSection Section;
 #else
     pthread_mutex_t Mutex;
 #endif
@@ -212,6 +223,10 @@ VELDAR_AT(TLogFile, Daily, 21);
 VELDAR_AT(TLogFile, CurrentDate, 24);
 VELDAR_AT(TLogFile, MaxLines, 28);
 VELDAR_AT(TLogFile, LineCount, 32);
+#if defined(_WIN32)
+VELDAR_AT(TCriticalSection, Section, 4);
+VELDAR_STATIC_ASSERT(sizeof(TCriticalSection) == 28, "TCriticalSection size");
+#endif
 #undef VELDAR_AT
 #endif
 

@@ -2,9 +2,6 @@
 // statement with its one execute path, the parameter binder and the rows.
 #pragma once
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "ado/ado.h"
+#include "os/odbc.h"
 
 namespace veldar::ado::detail {
 

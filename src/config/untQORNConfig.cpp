@@ -31,11 +31,7 @@ TVELDARConfig::~TVELDARConfig() = default;
 
 std::string TVELDARConfig::DefaultPath() {
     const char* dir = std::getenv("VELDAR_CONFIG_DIR");
-    if (dir != nullptr && *dir != '\0') {
-        std::string path = dir;
-        if (path.back() != os::kPathSeparator) path += os::kPathSeparator;
-        return path + "QORN.ini";
-    }
+    if (dir != nullptr && *dir != '\0') return os::JoinPath(dir, "QORN.ini");
     return os::HostExecutableDir() + "QORN.ini";
 }
 

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <thread>
 
+#include "os/calendar.h"
+
 namespace veldar::os {
 namespace {
 
@@ -37,8 +39,7 @@ DateTime ToLocal(Clock::TimePoint t) {
         millis += 1000;
         --secs;
     }
-    std::tm tm{};
-    localtime_r(&secs, &tm);
+    const std::tm tm = LocalCalendar(secs);
     return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millis};
 }
 

@@ -1,17 +1,10 @@
 #include "os/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <stdexcept>
 
 #include "os/ascii.h"
+#include "os/file_store.h"
 #include "os/text.h"
 
 namespace veldar::os {
@@ -133,10 +126,6 @@ void CheckEntry(const std::string& key, const std::string& value) {
         throw std::invalid_argument("ini key cannot be stored: " + key);
 }
 
-std::string SystemError(const std::string& what, const std::string& path) {
-    return what + " " + path + ": " + std::strerror(errno);
-}
-
 }  // namespace
 
 struct IniFile::Content {
@@ -144,7 +133,7 @@ struct IniFile::Content {
     std::vector<Line> lines;
     bool crlf = false;
     bool loaded = false;
-    struct stat identity {};
+    file_store::Identity identity;
     bool exists = false;
 
     void Set(std::size_t i, std::string text) {
@@ -180,16 +169,6 @@ struct IniFile::Content {
     }
 };
 
-namespace {
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
-
-}  // namespace
-
 IniFile::IniFile(std::string path) : path_(std::move(path)), content_(std::make_unique<Content>()) {}
 
 IniFile::~IniFile() = default;
@@ -197,26 +176,21 @@ IniFile::~IniFile() = default;
 IniFile::Content& IniFile::Current(bool forWrite) const {
     Content& c = *content_;
     if (holding_) return c;
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) != 0) {
+    const file_store::Look look = file_store::LookAt(path_);
+    if (look.state != file_store::State::Present) {
         // A file that cannot be looked at reads as empty; writing over it would lose it.
-        if (errno != ENOENT && forWrite) throw std::runtime_error(SystemError("cannot stat", path_));
+        if (look.state == file_store::State::Unreadable && forWrite) throw std::runtime_error(look.error);
         c = Content{};
         c.loaded = true;
         return c;
     }
-    if (c.loaded && c.exists && SameFile(c.identity, st)) return c;
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
-        if (forWrite) throw std::runtime_error(SystemError("cannot read", path_));
+    if (c.loaded && c.exists && c.identity == look.identity) return c;
+    std::string data, error;
+    if (!file_store::ReadAll(path_, data, error)) {
+        if (forWrite) throw std::runtime_error(error);
         c = Content{};
         c.loaded = true;
         return c;
-    }
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        if (forWrite) throw std::runtime_error(SystemError("cannot read", path_));
-        data.clear();
     }
     Content fresh;
     std::size_t start = 0;
@@ -232,7 +206,7 @@ IniFile::Content& IniFile::Current(bool forWrite) const {
     }
     fresh.loaded = true;
     fresh.exists = true;
-    fresh.identity = st;
+    fresh.identity = look.identity;
     c = std::move(fresh);
     return c;
 }
@@ -246,41 +220,10 @@ void IniFile::Store() {
         data += line;
         data += eol;
     }
-    const std::size_t slash = path_.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path_.substr(0, slash));
-    const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-    std::string temp =
-        (slash == std::string::npos ? std::string() : path_.substr(0, slash + 1)) + "." + base + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());  // created with mode 0600
-    if (fd < 0) throw std::runtime_error(SystemError("cannot create a file beside", path_));
-    std::size_t written = 0;
-    bool ok = true;
-    while (ok && written < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-        } else {
-            written += static_cast<std::size_t>(n);
-        }
-    }
-    if (ok) ok = ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::close(fd);
-    if (!ok || ::rename(temp.c_str(), path_.c_str()) != 0) {
-        const int e = ok ? errno : savedErrno;
-        ::unlink(temp.c_str());
-        errno = e;
-        throw std::runtime_error(SystemError("cannot write", path_));
-    }
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0) {
-        c.identity = st;
+    file_store::ReplaceAll(path_, data);
+    const file_store::Look look = file_store::LookAt(path_);
+    if (look.state == file_store::State::Present) {
+        c.identity = look.identity;
         c.exists = true;
         c.loaded = true;
     } else {

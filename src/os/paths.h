@@ -12,7 +12,16 @@ namespace veldar::os {
 // trailing separator; empty when it cannot be found.
 std::string HostExecutableDir();
 
+#if defined(_WIN32)
+constexpr char kPathSeparator = '\\';
+#else
 constexpr char kPathSeparator = '/';
+#endif
+
+// `folder` and `name` with one separator between them. A trailing separator
+// of `folder` ('/', or on Windows also '\\') counts only as a character of
+// its own, never as the trail byte of a double-byte character.
+std::string JoinPath(const std::string& folder, const std::string& name);
 
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
@@ -20,8 +29,9 @@ bool DirectoryExists(const std::string& path);
 bool ForceDirectories(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 
-// Opens for reading and writing, not shared, creating when missing and keeping
-// the content; writes go to the end. Returns the handle, or -1.
+// Opens for writing with no other writer (readers may look), creating when
+// missing and keeping the content; writes go to the end. Returns the handle,
+// or -1 (also when another writer holds the file).
 std::int32_t OpenAppendExclusive(const std::string& path);
 // Writes all bytes; false when the write failed.
 bool WriteHandle(std::int32_t handle, const void* data, std::size_t size);

@@ -10,6 +10,7 @@ Thread::~Thread() {
 void Thread::Resume() {
     bool expected = false;
     if (!started_.compare_exchange_strong(expected, true)) return;
+    hold_ = std::make_unique<ModuleHold>();
     thread_ = std::thread([this] { Run(); });
 }
 

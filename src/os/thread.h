@@ -6,7 +6,10 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <thread>
+
+#include "os/module_hold.h"
 
 namespace veldar::os {
 
@@ -32,6 +35,7 @@ class Thread {
   private:
     void Run() noexcept;
 
+    std::unique_ptr<ModuleHold> hold_;  // taken at the start, given back once the thread has ended
     std::thread thread_;
     std::atomic<bool> started_{false};
     std::atomic<bool> terminated_{false};

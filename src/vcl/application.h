@@ -1,5 +1,6 @@
 // The module's application object: the Qt application that its dialogs and
-// message boxes need, and the host window that owns them.
+// message boxes need, and the host window that owns them. In the Windows DLL
+// there is no Qt: boxes are the system's, and AttachToOwner has no use.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,12 @@ std::int32_t OwnerWindow();
 
 // True when a window system can be reached, or Qt was told a platform. When
 // the environment names one, this makes the application object to find out.
+// On Windows: the process runs on a visible desktop, not in a service's
+// hidden one, where a box would wait unseen.
 bool HasDisplay();
 
-// Creates the Qt application on the calling thread when none exists yet.
+// Creates the Qt application on the calling thread when none exists yet
+// (Windows needs none).
 void EnsureApplication();
 
 // Makes the owner window the transient parent of a top-level widget, where the

@@ -1,18 +1,18 @@
 // ADO-style connection texts turned into ODBC ones.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "ado/ado.h"
+#include "support/platform.h"
 
 namespace veldar::ado {
+namespace test = veldar::test;
 namespace {
 
 TEST(ConnectionString, Translation) {
-    unsetenv("VELDAR_ODBC_DRIVER_ORACLE");
-    unsetenv("VELDAR_ODBC_DRIVER_SQLSERVER");
-    unsetenv("VELDAR_ODBC_DRIVER_DB2");
-    unsetenv("VELDAR_ODBC_DRIVER_OTHER");
+    test::UnsetEnv("VELDAR_ODBC_DRIVER_ORACLE");
+    test::UnsetEnv("VELDAR_ODBC_DRIVER_SQLSERVER");
+    test::UnsetEnv("VELDAR_ODBC_DRIVER_DB2");
+    test::UnsetEnv("VELDAR_ODBC_DRIVER_OTHER");
     struct Case {
         const char* ado;
         const char* odbc;
@@ -68,7 +68,7 @@ TEST(ConnectionString, ValuesAreEscapedSoNoneAddsKeys) {
         {"Provider=MSDAORA.1;Data Source=orcl;Password=\"p};DBQ=other\"",
          "Driver={Oracle};DBQ=orcl;PWD={p}};DBQ=other}"},
     };
-    unsetenv("VELDAR_ODBC_DRIVER_ORACLE");
+    test::UnsetEnv("VELDAR_ODBC_DRIVER_ORACLE");
     for (const Case& c : cases) {
         const std::string odbc = ToOdbcConnectionString(c.ado);
         EXPECT_EQ(c.odbc, odbc) << c.ado;
@@ -77,13 +77,13 @@ TEST(ConnectionString, ValuesAreEscapedSoNoneAddsKeys) {
 }
 
 TEST(ConnectionString, DriverDefaultsOverriddenByEnvironment) {
-    setenv("VELDAR_ODBC_DRIVER_ORACLE", "MariaDB Unicode", 1);
-    setenv("VELDAR_ODBC_DRIVER_OTHER", "Generic", 1);
+    test::SetEnv("VELDAR_ODBC_DRIVER_ORACLE", "MariaDB Unicode");
+    test::SetEnv("VELDAR_ODBC_DRIVER_OTHER", "Generic");
     EXPECT_EQ("Driver={MariaDB Unicode};DBQ=orcl",
               ToOdbcConnectionString("Provider=MSDAORA.1;Data Source=orcl"));
     EXPECT_EQ("Driver={Generic};Server=h", ToOdbcConnectionString("Data Source=h"));
-    unsetenv("VELDAR_ODBC_DRIVER_ORACLE");
-    unsetenv("VELDAR_ODBC_DRIVER_OTHER");
+    test::UnsetEnv("VELDAR_ODBC_DRIVER_ORACLE");
+    test::UnsetEnv("VELDAR_ODBC_DRIVER_OTHER");
 }
 
 }  // namespace

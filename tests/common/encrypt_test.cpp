@@ -1,10 +1,11 @@
 #include "common/encrypt.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <set>
 #include <string>
+
+#include "support/platform.h"
 
 namespace veldar {
 namespace {
@@ -12,8 +13,8 @@ namespace {
 // Sets VELDAR_CIPHER_KEY for one test and restores the absence afterwards.
 class KeySetting {
   public:
-    explicit KeySetting(const char* value) { ::setenv("VELDAR_CIPHER_KEY", value, 1); }
-    ~KeySetting() { ::unsetenv("VELDAR_CIPHER_KEY"); }
+    explicit KeySetting(const char* value) { test::SetEnv("VELDAR_CIPHER_KEY", value); }
+    ~KeySetting() { test::UnsetEnv("VELDAR_CIPHER_KEY"); }
 };
 
 std::string ToBlankByte() {

@@ -18,6 +18,7 @@
 #include "os/lock.h"
 #include "os/paths.h"
 #include "os/text.h"
+#include "support/platform.h"
 #include "support/test_clock.h"
 
 namespace veldar {
@@ -36,9 +37,7 @@ std::string ReadFile(const fs::path& p) {
 class LogTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/veldar_log_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = test::MakeTempDir("veldar_log_");
         SetDirectory(root_ / "logs");
         os::InitLock(&fileLock_);
         os::InitLock(&queueLock_);
@@ -135,8 +134,8 @@ TEST_F(LogTest, DailyWithoutFixedNameStartsAFileNamedByTodayAndTime) {
 TEST_F(LogTest, LineCountModeStartsANewFileWithLine10001) {
     for (bool fixedName : {true, false}) {
         SCOPED_TRACE(fixedName ? "fixed name" : "stamped names");
-        fs::remove_all(Dir());
         if (file_.Handle > 0) os::CloseHandle(file_.Handle);
+        fs::remove_all(Dir());
         file_.Handle = -1;
         Mode(false, fixedName, 10000);
         clock_.Set(2012, 6, 28, 14, 5, 9, 250);
@@ -163,8 +162,8 @@ TEST_F(LogTest, MaxLinesZeroOrLessStartsANewFileBeforeEveryLine) {
     for (int maxLines : {0, -5}) {
         for (bool fixedName : {true, false}) {
             SCOPED_TRACE(testing::Message() << "MaxLines " << maxLines << " fixed " << fixedName);
-            fs::remove_all(Dir());
             if (file_.Handle > 0) os::CloseHandle(file_.Handle);
+            fs::remove_all(Dir());
             file_.Handle = -1;
             file_.LineCount = 0;
             Mode(false, fixedName, maxLines);

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <iterator>
 #include <string>
@@ -143,9 +141,7 @@ TEST(TVELDARConfig, SaveWritesKeysInOrder) {
         "SendThreadCnt=0\nUseLong=0\nSendMobile=0\nSendUnicome=0\nSendTelecom=0\nQueueLength=0\n"
         "FetchCnt=500\nFetchSep=0\nVersion=0\nMonthMax=0\nTimeOut=0\nSubCnt=0\nSendId=\nXTBS=\nUseWarn=0\n"
         "JamWarnPhone=\nJamWarnContext=\nJamWarnPipe=\n");
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(test::OwnerOnlyAccess(path));
 }
 
 TEST(TVELDARConfig, ConnStrIsEncipheredInTheFile) {
@@ -241,8 +237,8 @@ TEST(TVELDARConfig, DuplicateSectionsKeepTheirOwnSettings) {
         EXPECT_TRUE(first.UseSend);
         EXPECT_EQ(first.SendThreadCnt, 2);
         EXPECT_EQ(first.FetchCnt, 500);
-        EXPECT_EQ(second.PipeName, "second");          // the first of its duplicate keys
-        EXPECT_EQ(second.PipeNo, 2);  // its position in the file, then as saved
+        EXPECT_EQ(second.PipeName, "second");  // the first of its duplicate keys
+        EXPECT_EQ(second.PipeNo, 2);           // its position in the file, then as saved
         EXPECT_FALSE(second.UseSend);
         EXPECT_EQ(second.SendThreadCnt, 1);
         EXPECT_EQ(second.FetchCnt, 7);
@@ -280,11 +276,12 @@ TEST(TVELDARConfig, ItemCopyAndDefaultPath) {
     EXPECT_EQ(b.UseLong, 5);
     EXPECT_EQ(b.WarnSet().Content, "2");
 
-    ::setenv("VELDAR_CONFIG_DIR", "/some/folder", 1);
-    EXPECT_EQ(TVELDARConfig::DefaultPath(), "/some/folder/QORN.ini");
-    ::setenv("VELDAR_CONFIG_DIR", "/some/folder/", 1);
-    EXPECT_EQ(TVELDARConfig::DefaultPath(), "/some/folder/QORN.ini");
-    ::unsetenv("VELDAR_CONFIG_DIR");
+    const std::string expected = std::string("/some/folder") + os::kPathSeparator + "QORN.ini";
+    test::SetEnv("VELDAR_CONFIG_DIR", "/some/folder");
+    EXPECT_EQ(TVELDARConfig::DefaultPath(), expected);
+    test::SetEnv("VELDAR_CONFIG_DIR", std::string("/some/folder") + os::kPathSeparator);
+    EXPECT_EQ(TVELDARConfig::DefaultPath(), expected);
+    test::UnsetEnv("VELDAR_CONFIG_DIR");
     EXPECT_EQ(TVELDARConfig::DefaultPath(), os::HostExecutableDir() + "QORN.ini");
 }
 

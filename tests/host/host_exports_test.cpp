@@ -9,6 +9,7 @@
 #include "host/module_state.h"
 #include "os/lock.h"
 #include "os/text.h"
+#include "support/platform.h"
 #include "vcl/message_box.h"
 #include "veldar/exports.h"
 
@@ -54,7 +55,7 @@ TEST(HostExports, APipeListLeftShortSaysSoOnceInTheLog) {
     TLogWriter writer{};
     writer.DisplayQueue = &shown;
     veldar::SetDefaultLog(&writer);
-    setenv("VELDAR_CONFIG_DIR", "/nonexistent/veldar", 1);  // no file: no pipes
+    veldar::test::SetEnv("VELDAR_CONFIG_DIR", "/nonexistent/veldar");  // no file: no pipes
     veldar::host::ModuleLoad();
     veldar::TVELDAR& pipes = veldar::host::Pipes();
     pipes.Add().PipeName = "first";
@@ -73,7 +74,7 @@ TEST(HostExports, APipeListLeftShortSaysSoOnceInTheLog) {
     EXPECT_NE(line.find("岚禾汇讯通道列表超过8191字节，2个通道未列出"), std::string::npos) << line;
 
     veldar::host::ModuleUnload();
-    unsetenv("VELDAR_CONFIG_DIR");
+    veldar::test::UnsetEnv("VELDAR_CONFIG_DIR");
     veldar::SetDefaultLog(nullptr);
     for (int i = 0; i < shown.Count; ++i) {
         std::free(shown.Entries[i]->Text);

@@ -1,17 +1,21 @@
-// Drives the built libVELDAR.so the way a host does: dlopen, dlsym and the
-// records of the C header, never the module's internals.
-#include <dlfcn.h>
+// Drives the built module (libVELDAR.so, or VELDAR.dll under wine) the way a
+// host does: loaded by path, its exports looked up by name, the records of the
+// C header, never the module's internals.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/platform.h"
 #include "veldar/exports.h"
 
 namespace {
@@ -51,15 +55,12 @@ struct Exports {
 // instance, so every test sees the module freshly loaded.
 class LoadedModule {
   public:
-    explicit LoadedModule(const std::string* ini) {
-        char pattern[] = "/tmp/veldar_module_XXXXXX";
-        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-        dir_ = pattern;
+    explicit LoadedModule(const std::string* ini) : dir_(veldar::test::MakeTempDir("veldar_module_")) {
         if (ini) std::ofstream(dir_ / "QORN.ini", std::ios::binary) << *ini;
-        fs::copy_file(VELDAR_MODULE_PATH, dir_ / "libVELDAR.so");
-        setenv("VELDAR_CONFIG_DIR", dir_.c_str(), 1);
-        handle_ = dlopen((dir_ / "libVELDAR.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle_) throw std::runtime_error(dlerror());
+        const fs::path copy = dir_ / fs::path(VELDAR_MODULE_PATH).filename();
+        fs::copy_file(VELDAR_MODULE_PATH, copy);
+        veldar::test::SetEnv("VELDAR_CONFIG_DIR", dir_.string());
+        library_ = std::make_unique<veldar::test::SharedLibrary>(copy);
         e.StartSend = Resolve<decltype(e.StartSend)>("StartVELDARSendThread");
         e.SendIsStarting = Resolve<decltype(e.SendIsStarting)>("VELDARSendThreadIsStarting");
         e.FreeStarting = Resolve<decltype(e.FreeStarting)>("FreeVELDARSendThreadStartingThread");
@@ -82,8 +83,8 @@ class LoadedModule {
         e.Set = Resolve<decltype(e.Set)>("VELDARSet");
     }
     ~LoadedModule() {
-        if (handle_) dlclose(handle_);
-        unsetenv("VELDAR_CONFIG_DIR");
+        library_.reset();
+        veldar::test::UnsetEnv("VELDAR_CONFIG_DIR");
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -108,13 +109,13 @@ class LoadedModule {
   private:
     template <class F>
     F Resolve(const char* name) {
-        void* symbol = dlsym(handle_, name);
+        F symbol = library_->Find<F>(name);
         if (!symbol) throw std::runtime_error(std::string("missing export ") + name);
-        return reinterpret_cast<F>(symbol);
+        return symbol;
     }
 
     fs::path dir_;
-    void* handle_ = nullptr;
+    std::unique_ptr<veldar::test::SharedLibrary> library_;
 };
 
 const std::string kTwoPipes =
@@ -219,23 +220,22 @@ TEST(Module, PipeListStaysWithinItsDocumentedSize) {
 
 TEST(Module, UnreadableSettingsLeaveTheModuleWithoutPipes) {
     // QORN.ini is a folder here: loading fails, the host lives on.
-    char pattern[] = "/tmp/veldar_module_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    fs::path dir = pattern;
+    const fs::path dir = veldar::test::MakeTempDir("veldar_module_");
     fs::create_directory(dir / "QORN.ini");
-    fs::copy_file(VELDAR_MODULE_PATH, dir / "libVELDAR.so");
-    setenv("VELDAR_CONFIG_DIR", dir.c_str(), 1);
-    void* handle = dlopen((dir / "libVELDAR.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << dlerror();
-    auto useSend = reinterpret_cast<decltype(&VELDARUseSend)>(dlsym(handle, "VELDARUseSend"));
-    auto getPipe = reinterpret_cast<decltype(&GetVELDARPipe)>(dlsym(handle, "GetVELDARPipe"));
-    ASSERT_TRUE(useSend && getPipe);
-    EXPECT_EQ(useSend(), 0);
-    char buffer[8] = "xxxxxxx";
-    getPipe(buffer);
-    EXPECT_STREQ(buffer, "");
-    dlclose(handle);
-    unsetenv("VELDAR_CONFIG_DIR");
+    const fs::path copy = dir / fs::path(VELDAR_MODULE_PATH).filename();
+    fs::copy_file(VELDAR_MODULE_PATH, copy);
+    veldar::test::SetEnv("VELDAR_CONFIG_DIR", dir.string());
+    {
+        veldar::test::SharedLibrary library(copy);
+        auto useSend = library.Find<decltype(&VELDARUseSend)>("VELDARUseSend");
+        auto getPipe = library.Find<decltype(&GetVELDARPipe)>("GetVELDARPipe");
+        ASSERT_TRUE(useSend && getPipe);
+        EXPECT_EQ(useSend(), 0);
+        char buffer[8] = "xxxxxxx";
+        getPipe(buffer);
+        EXPECT_STREQ(buffer, "");
+    }
+    veldar::test::UnsetEnv("VELDAR_CONFIG_DIR");
     fs::remove_all(dir);
 }
 
@@ -251,8 +251,47 @@ TEST(Module, HostRecordExportsSurviveMissingRecords) {
     m.e.Set(0, nullptr);
     m.e.StartSend(nullptr);
     m.e.StartReceive(nullptr);
+    // and the sides stop and go as a host ends them before unloading: on
+    // Windows a thread left running at the end of the process may die holding
+    // a lock the process's end still needs
+    while (m.e.SendIsStarting()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    m.e.FreeStarting();
+    m.e.StopSend();
+    m.e.EndReceive();
+    while (m.e.SendIsRun() || m.e.ReceiveIsRun()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    m.e.FreeSend();
+    m.e.FreeReceive();
 }
 
+#if defined(_WIN32)
+// The dialogs are not in the DLL yet: VELDARSet says so in the host's log, in
+// red, and leaves the settings as they were.
+TEST(Module, SettingsDialogMissingOnWindowsIsLoggedOnce) {
+    LoadedModule m(&kTwoPipes);
+    TDisplayList list{};
+    TLogWriter log{};
+    log.DisplayQueue = &list;
+    THostContext ctx{};
+    ctx.Log = &log;
+    m.e.Set(0, &ctx);
+    ASSERT_EQ(list.Count, 1);
+    EXPECT_EQ(list.Entries[0]->Color, VELDAR_COLOR_ERROR);
+    // "Windows版VELDAR.dll暂不含通道设置对话框，通道配置未作修改" in code page 936, after the time stamp
+    const std::string text = list.Entries[0]->Text;
+    EXPECT_EQ(text.substr(22),
+              "Windows\xb0\xe6VELDAR.dll\xd4\xdd\xb2\xbb\xba\xac\xcd\xa8\xb5\xc0\xc9\xe8\xd6\xc3\xb6\xd4\xbb"
+              "\xb0\xbf\xf2\xa3\xac\xcd\xa8\xb5\xc0\xc5\xe4\xd6\xc3\xce\xb4\xd7\xf7\xd0\xde\xb8\xc4");
+    EXPECT_EQ(m.PipeList(), "0," + kMain + ";1," + kSpare + kChannel);
+    for (int i = 0; i < list.Count; ++i) {
+        std::free(list.Entries[i]->Text);
+        std::free(list.Entries[i]);
+    }
+    std::free(list.Entries);
+}
+#endif
+
+// The DLL's export table is read with objdump in the Windows build (dll_exports).
+#if !defined(_WIN32)
 TEST(Module, DynamicSymbolsAreExactlyTheTwentyExports) {
     const std::set<std::string> expected = {"StartVELDARSendThread",
                                             "VELDARSendThreadIsStarting",
@@ -290,5 +329,6 @@ TEST(Module, DynamicSymbolsAreExactlyTheTwentyExports) {
     ASSERT_EQ(pclose(pipe), 0);
     EXPECT_EQ(names, expected);
 }
+#endif
 
 }  // namespace

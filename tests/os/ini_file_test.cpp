@@ -1,8 +1,6 @@
 #include "os/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -146,17 +144,15 @@ TEST(IniFile, NewFileIsOwnerOnlyAndLfTerminated) {
     IniFile ini(path);
     EXPECT_TRUE(ini.ReadSections().empty());
     ini.WriteString("S", "K", "v");
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(test::OwnerOnlyAccess(path));
     EXPECT_EQ(ReadFile(path), "[S]\nK=v\n");
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
     // An existing file readable by others becomes owner-only when written.
-    ::chmod(path.c_str(), 0644);
+    test::OpenToOthers(path);
+    ASSERT_FALSE(test::OwnerOnlyAccess(path));
     ini.WriteString("S", "K", "w");
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(test::OwnerOnlyAccess(path));
 }
 
 TEST(IniFile, SeesChangesMadeByOthers) {

@@ -1,23 +1,19 @@
 // A fresh folder per test, removed with everything in it afterwards.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 
+#include "support/platform.h"
+
 namespace veldar::testing {
 
 class TempDir {
   public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veldar-cfg-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
+    TempDir() : path_(test::MakeTempDir("veldar-cfg-").string()) {}
     ~TempDir() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);

@@ -1,0 +1,2 @@
+// The same checks as C++.
+#include "host/header_32bit.c"
