@@ -1,15 +1,14 @@
 #include "os/net.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "os/sockets.h"
 
 namespace veldar::os {
 
 std::string LocalIPv4Address() {
+    SocketsInUse sockets;
+    if (!sockets.Ready()) return {};
     char name[256] = {};
     if (::gethostname(name, sizeof name - 1) != 0) return {};
     addrinfo hints{};
