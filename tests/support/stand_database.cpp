@@ -46,10 +46,7 @@ StandDatabase::StandDatabase(std::string name, const std::vector<std::string>& f
 
 StandDatabase::~StandDatabase() {
     connection_.reset();
-    // the server may keep a file it does not know of (a trigger file's backup) and refuse
-    if (std::system(
-            ("'" + StandScriptPath() + "' sql -e 'DROP DATABASE IF EXISTS " + name_ + "' >/dev/null 2>&1")
-                .c_str()) != 0)
+    if (std::system(("'" + StandScriptPath() + "' drop " + name_ + " >/dev/null 2>&1").c_str()) != 0)
         std::fprintf(stderr, "stand database %s was not dropped\n", name_.c_str());
 }
 
