@@ -1,8 +1,10 @@
 // veldar-host: plays the host SMS service for the VELDAR channel module.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "host_record_builder.h"
 #include "host_settings.h"
 #include "module_loader.h"
+#include "os/paths.h"
 
 namespace {
 
@@ -22,8 +25,23 @@ void Usage(std::FILE* out) {
                  "\n--module    the channel module to load (default: %s)\n"
                  "--settings  the host settings file (default: %s)\n"
                  "\ncheck and run open the platform database named in the settings\n"
-                 "([Platform] ConnectionString); run stops cleanly on Ctrl-C or SIGTERM.\n",
+                 "([Platform] ConnectionString); run stops cleanly on Ctrl-C or SIGTERM.\n"
+                 "route --mobile NUMBER TEXT is the dry run of the uplink router (veldar-route).\n",
                  DefaultModulePath().c_str(), DefaultSettingsPath().c_str());
+}
+
+// The uplink router is a unit of the module, not one of its exports, so its
+// dry run is the program beside this one, on the same settings file.
+int RunRouteProgram(const std::string& settingsPath, const std::vector<std::string>& rest) {
+    const std::string program = veldar::os::HostExecutableDir() + "veldar-route";
+    std::vector<std::string> args{program, "--settings", settingsPath};
+    args.insert(args.end(), rest.begin() + 1, rest.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    std::fprintf(stderr, "veldar-host: cannot run %s: %s\n", program.c_str(), std::strerror(errno));
+    return 1;
 }
 
 }  // namespace
@@ -57,6 +75,7 @@ int main(int argc, char** argv) {
         Usage(stderr);
         return 2;
     }
+    if (rest.front() == "route") return RunRouteProgram(settingsPath, rest);
     const Command* command = FindCommand(rest.front());
     if (!command) {
         std::fprintf(stderr, "veldar-host: unknown command %s\n\n", rest.front().c_str());

@@ -336,6 +336,11 @@ TEST(HostRouteCommand, PrintsTheTrailAndTheResults) {
               "HallType     -1\n"
               "Content      天气 上海 123456 x\n");
 
+    // veldar-host route hands the same arguments and settings to veldar-route
+    const Outcome viaHost = run.Run("route --mobile ' 13900000001 ' " + Quote("天气上海 123456 x"));
+    EXPECT_EQ(viaHost.exitCode, 0) << viaHost.err;
+    EXPECT_EQ(viaHost.out, o.out);
+
     o = run.Route("--mobile 13900000001 'tq 123456 x'");
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_TRUE(Contains(o.out, "  account words:             type 0, a password of 6 bytes\n")) << o.out;
