@@ -1,17 +1,29 @@
-// Parts per second of the send side on the stand: a fixed batch sent through
-// the module's exports with one pipe of 1 and of 4 send threads, against a
-// plain loop that runs the same statements per part on one connection pair.
+// Parts per second and client CPU of the send side on the stand: a fixed
+// batch sent through the module's exports with one pipe of 1, 4 and 8 send
+// threads, against a plain program written directly on ODBC that runs the
+// same statements with as many threads, each with its own platform and
+// gateway connection and each statement prepared once per connection. The
+// runs are interleaved (module and plain loop at each thread count, then the
+// next count, then the next repetition) and summed up as min / median / max.
 //
-//   send_bench [messages]      (default 20000; a third of them in 3 parts)
+//   send_bench [MESSAGES [REPETITIONS]]   (default 20000 messages, a third of
+//                                          them in 3 parts; 3 repetitions)
 //
 // Every run has fresh private databases. The stand is started when it is not
 // running. Not part of ctest.
+#include <sql.h>
+#include <sqlext.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <map>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,6 +39,7 @@
 #include "host/module_state.h"
 #include "host_record_builder.h"
 #include "os/clock.h"
+#include "send/gateway_insert.h"
 #include "support/stand_database.h"
 #include "support/stand_env.h"
 #include "veldar/exports.h"
@@ -92,6 +105,8 @@ std::string UniqueName(const std::string& base) {
 
 struct Result {
     double seconds = 0;
+    double cpuSeconds = 0;      // user and system time of the whole process during the run
+    double startupSeconds = 0;  // module runs: until the start-up had built every thread
     std::int64_t queued = 0;
     std::int64_t archived = 0;
     std::int64_t counted = -1;  // GetVELDARSendCount, module runs only
@@ -104,6 +119,19 @@ struct Result {
 
 double PartsPerSecond(const Result& r, const Batch& batch) {
     return r.seconds > 0 ? batch.Parts() / r.seconds : 0;
+}
+
+double CpuPerThousandParts(const Result& r, const Batch& batch) {
+    return r.cpuSeconds * 1000.0 / batch.Parts();
+}
+
+double CpuNow() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto sec = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return sec(u.ru_utime) + sec(u.ru_stime);
 }
 
 host_tool::HostSettings Settings(const std::string& platformConn, const std::string& logDir) {
@@ -159,6 +187,7 @@ Result RunModule(const Batch& batch, int threads) {
     pipe.SubCnt = 5;
 
     r.rssBeforeKb = r.rssPeakKb = ReadMemory().rssKb;
+    const double cpuStart = CpuNow();
     const auto start = Clock::now();
     StartVELDARSendThread(records.Context());
     bool startFreed = false;
@@ -170,6 +199,7 @@ Result RunModule(const Batch& batch, int threads) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         r.rssPeakKb = std::max(r.rssPeakKb, ReadMemory().rssKb);
         if (!startFreed && !VELDARSendThreadIsStarting()) {
+            r.startupSeconds = std::chrono::duration<double>(Clock::now() - start).count();
             FreeVELDARSendThreadStartingThread();
             startFreed = true;
         }
@@ -184,10 +214,13 @@ Result RunModule(const Batch& batch, int threads) {
         }
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.cpuSeconds = CpuNow() - cpuStart;
 
     // A stop reaches only the threads built so far, so the start-up ends first.
     if (!startFreed) {
+        // the batch was done before every thread was built
         WaitFor([] { return !VELDARSendThreadIsStarting(); }, std::chrono::seconds(30));
+        r.startupSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         FreeVELDARSendThreadStartingThread();
     }
     StopVELDARSendThread();
@@ -206,19 +239,202 @@ Result RunModule(const Batch& batch, int threads) {
     return r;
 }
 
-// The statements of one send thread, per part, without the module: claim a
-// batch, then for each part the send-serial select, the tb_queue insert and
-// the archive call.
-Result RunPlain(const Batch& batch) {
+// The baseline, written directly on ODBC: handles, statements prepared once
+// and parameters bound once to buffers that each execution refills.
+namespace plain {
+
+void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what) {
+    if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA) return;
+    SQLCHAR state[6] = {0}, message[1024] = {0};
+    SQLINTEGER native = 0;
+    SQLSMALLINT len = 0;
+    SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &len);
+    throw std::runtime_error(std::string(what) + ": [" + reinterpret_cast<char*>(state) + "] " +
+                             reinterpret_cast<char*>(message));
+}
+
+struct Environment {
+    SQLHENV handle = nullptr;
+    Environment() {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle);
+        SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    }
+    ~Environment() { SQLFreeHandle(SQL_HANDLE_ENV, handle); }
+};
+
+struct Connection {
+    SQLHDBC handle = nullptr;
+    Connection(SQLHENV env, std::string connStr) {
+        // the stand's strings name their driver: only the provider goes
+        if (connStr.rfind("Provider=", 0) == 0) connStr.erase(0, connStr.find(';') + 1);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &handle);
+        Check(SQLDriverConnect(handle, nullptr, reinterpret_cast<SQLCHAR*>(connStr.data()), SQL_NTS, nullptr,
+                               0, nullptr, SQL_DRIVER_NOPROMPT),
+              SQL_HANDLE_DBC, handle, "SQLDriverConnect");
+    }
+    ~Connection() {
+        SQLDisconnect(handle);
+        SQLFreeHandle(SQL_HANDLE_DBC, handle);
+    }
+};
+
+// A text parameter's buffer; Set refills it before an execution.
+struct Text {
+    char buffer[4096] = {0};
+    SQLLEN length = 0;
+    void Set(const std::string& v) {
+        std::memcpy(buffer, v.data(), v.size());
+        length = static_cast<SQLLEN>(v.size());
+    }
+};
+
+struct Statement {
+    SQLHSTMT handle = nullptr;
+    Statement(Connection& c, const std::string& sql) {
+        SQLAllocHandle(SQL_HANDLE_STMT, c.handle, &handle);
+        Check(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS),
+              SQL_HANDLE_STMT, handle, "SQLPrepare");
+    }
+    ~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, handle); }
+    void Bind(SQLUSMALLINT n, Text& t) {
+        Check(SQLBindParameter(handle, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, sizeof t.buffer - 1, 0,
+                               t.buffer, sizeof t.buffer, &t.length),
+              SQL_HANDLE_STMT, handle, "SQLBindParameter");
+    }
+    void Bind(SQLUSMALLINT n, std::int64_t& v) {
+        Check(SQLBindParameter(handle, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &v, 0, nullptr),
+              SQL_HANDLE_STMT, handle, "SQLBindParameter");
+    }
+    void Execute() { Check(SQLExecute(handle), SQL_HANDLE_STMT, handle, "SQLExecute"); }
+    // Reads past every further result and closes the cursor.
+    void Finish() {
+        while (SQLMoreResults(handle) == SQL_SUCCESS) {
+        }
+        SQLFreeStmt(handle, SQL_CLOSE);
+    }
+};
+
+struct Part {
+    std::string mobile, text;
+    int order = 0, count = 0;
+    std::int64_t serial = 0;
+};
+
+// One send thread's work: claim a batch, then per part the send serial, the
+// tb_queue insert and the archive call.
+void SendThread(const std::string& platformConn, const std::string& gatewayConn, int threadNo,
+                const std::unordered_map<std::int64_t, std::vector<std::string>>& parts,
+                const GatewayInsert& shape) {
+    Environment env;
+    Connection plat(env.handle, platformConn), gw(env.handle, gatewayConn);
+
+    Statement claim(plat, "{call pkg_sms_send.getUnsendSms(?, ?, ?, ?, ?, ?, ?, ?)}");
+    Text pipe, childPipe, clientIp, thread, segment, mms, specify;
+    std::int64_t rowCount = kFetchCnt;
+    pipe.Set("24");
+    childPipe.Set(std::to_string(kPipeNo));
+    clientIp.Set("10.9.9.9");
+    thread.Set(std::to_string(threadNo));
+    segment.Set("0,1,2,");
+    mms.Set("0");
+    specify.Set("0");
+    claim.Bind(1, pipe);
+    claim.Bind(2, childPipe);
+    claim.Bind(3, clientIp);
+    claim.Bind(4, thread);
+    claim.Bind(5, segment);
+    claim.Bind(6, rowCount);
+    claim.Bind(7, mms);
+    claim.Bind(8, specify);
+    std::int64_t claimedSerial = 0;
+    char claimedMobile[64] = {0};
+    SQLLEN serialInd = 0, mobileInd = 0;
+
+    Statement serial(plat, "select seq_smssendarchive_sendserial.nextval as isendserial from dual");
+    std::int64_t sendSerial = 0;
+    SQLLEN sendSerialInd = 0;
+    Check(SQLBindCol(serial.handle, 1, SQL_C_SBIGINT, &sendSerial, 0, &sendSerialInd), SQL_HANDLE_STMT,
+          serial.handle, "SQLBindCol");
+
+    Statement insert(gw, shape.sql);
+    std::vector<Text> values(shape.values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        values[i].Set(shape.values[i]);
+        insert.Bind(static_cast<SQLUSMALLINT>(i + 1), values[i]);
+    }
+
+    Statement archive(plat, "{call pkg_sms_send.sendArchive(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)}");
+    Text del, serialText, sendSerialText, content, user, spSeqStr, adContent;
+    std::int64_t order = 0, zero = 0, splitCount = 1;
+    user.Set("admin");
+    spSeqStr.Set("0");
+    adContent.Set("");
+    archive.Bind(1, del);
+    archive.Bind(2, serialText);
+    archive.Bind(3, sendSerialText);
+    archive.Bind(4, order);
+    archive.Bind(5, content);
+    archive.Bind(6, user);
+    archive.Bind(7, zero);
+    archive.Bind(8, zero);
+    archive.Bind(9, zero);
+    archive.Bind(10, spSeqStr);
+    archive.Bind(11, adContent);
+    archive.Bind(12, splitCount);
+
+    std::vector<std::pair<std::int64_t, std::string>> rows;
+    for (;;) {
+        claim.Execute();
+        Check(SQLBindCol(claim.handle, 1, SQL_C_SBIGINT, &claimedSerial, 0, &serialInd), SQL_HANDLE_STMT,
+              claim.handle, "SQLBindCol");
+        Check(SQLBindCol(claim.handle, 2, SQL_C_CHAR, claimedMobile, sizeof claimedMobile, &mobileInd),
+              SQL_HANDLE_STMT, claim.handle, "SQLBindCol");
+        rows.clear();
+        while (SQLFetch(claim.handle) == SQL_SUCCESS) rows.emplace_back(claimedSerial, claimedMobile);
+        claim.Finish();
+        if (rows.empty()) return;
+
+        for (const auto& [rowSerial, mobile] : rows) {
+            const std::vector<std::string>& texts = parts.at(rowSerial);
+            const int n = static_cast<int>(texts.size());
+            serialText.Set(std::to_string(rowSerial));
+            values[0].Set(mobile);
+            for (int i = 1; i <= n; ++i) {
+                const std::string& part = texts[static_cast<size_t>(i - 1)];
+                serial.Execute();
+                Check(SQLFetch(serial.handle), SQL_HANDLE_STMT, serial.handle, "SQLFetch");
+                serial.Finish();
+                const std::string sendSerialValue = std::to_string(sendSerial);
+
+                values[1].Set(part);
+                values[3].Set(sendSerialValue);
+                insert.Execute();
+                insert.Finish();
+
+                del.Set(i == n ? "1" : "0");
+                sendSerialText.Set(sendSerialValue);
+                order = i;
+                content.Set(part);
+                archive.Execute();
+                archive.Finish();
+            }
+        }
+    }
+}
+
+}  // namespace plain
+
+Result RunPlain(const Batch& batch, int threads) {
     Result r;
-    StandDatabase platform(UniqueName("pplain"), {"platform.sql"}, "MSDAORA.1");
-    StandDatabase gateway(UniqueName("gplain"), {"gateway_queue.sql", "gateway_13.sql", "gateway_oracle.sql"},
-                          "MSDAORA.1");
+    const std::string tag = "o" + std::to_string(threads);
+    StandDatabase platform(UniqueName("p" + tag), {"platform.sql"}, "MSDAORA.1");
+    StandDatabase gateway(UniqueName("g" + tag),
+                          {"gateway_queue.sql", "gateway_13.sql", "gateway_oracle.sql"}, "MSDAORA.1");
     Seed(platform, batch);
 
     // The part texts, made before the clock starts with the rules the module
     // splits by, so that both runs insert the same rows.
-    const std::string logDir = LogDir("plain");
+    const std::string logDir = LogDir(tag);
     host_tool::HostRecords records(Settings(platform.ConnStr(), logDir));
     std::unordered_map<std::int64_t, std::vector<std::string>> parts;
     for (const auto& row : platform.Rows("select l_serialno, c_content from tsms_send")) {
@@ -229,33 +445,11 @@ Result RunPlain(const Batch& batch) {
     }
     const std::string endTime =
         FormatDateTime("yyyy-mm-dd", os::ToLocal(os::Now() + std::chrono::hours(24 * 30))) + " 23:59:59";
-
-    ado::Connection plat, gw;
-    plat.SetConnectionString(platform.ConnStr());
-    gw.SetConnectionString(gateway.ConnStr());
-    plat.Open();
-    gw.Open();
-    ado::StoredProc claim(plat, "pkg_sms_send.getUnsendSms");
-    ado::StoredProc archive(plat, "pkg_sms_send.sendArchive");
-    ado::Query serial(plat);
-    serial.SetSql("select seq_smssendarchive_sendserial.nextval as isendserial from dual");
-    ado::Query insert(gw);
-    insert.SetSql(
-        "insert into tb_queue \r\n(phone, msg, userid, sid, inserttime, fix_begintime, fix_endtime,Param2) "
-        "\r\nvalues \r\n(?, ?, ?, ?, sysdate, sysdate, to_date(?, 'yyyy-mm-dd hh24:mi:ss'), ?)");
-
-    struct Claimed {
-        std::int64_t serial;
-        std::string mobile;
-    };
-    auto text = [](ado::StoredProc& proc, const char* name, int size, std::string value) {
-        proc.CreateParameter(name, ado::DataType::String, ado::Direction::Input, size,
-                             ado::BoundValue::Text(std::move(value)));
-    };
-    auto num = [](ado::StoredProc& proc, const char* name, std::int64_t value) {
-        proc.CreateParameter(name, ado::DataType::Integer, ado::Direction::Input, 10,
-                             ado::BoundValue::Int(value));
-    };
+    // the module's statement for the interface 1.3 gateway reached with an
+    // Oracle provider (phone, text, sender, serial, end, mark), of the same
+    // shape for every part
+    const GatewayInsert shape = BuildInsert(GatewayKind::Oracle, true, "13800000000", "x", kSendId,
+                                            "1000000001", "sysdate", endTime, kXtbs);
 
     // The module runs are watched by a count of tsms_send every 100 ms; the
     // same count runs beside this loop, so both carry the same extra load.
@@ -267,69 +461,27 @@ Result RunPlain(const Batch& batch) {
         }
     });
     r.rssBeforeKb = r.rssPeakKb = ReadMemory().rssKb;
+    const double cpuStart = CpuNow();
     const auto start = Clock::now();
-    try {
-        for (;;) {
-            claim.Close();
-            claim.ClearParameters();
-            text(claim, "p_pipe", 10, "24");
-            text(claim, "p_childPipe", 10, std::to_string(kPipeNo));
-            text(claim, "p_clientip", 50, "10.9.9.9");
-            text(claim, "p_threadno", 10, "1");
-            text(claim, "p_segment", 10, "0,1,2,");
-            claim.CreateParameter("p_rowcnt", ado::DataType::Integer, ado::Direction::Input, 20,
-                                  ado::BoundValue::Int(kFetchCnt));
-            text(claim, "p_mms", 10, "0");
-            text(claim, "p_specifypipe", 10, "0");
-            claim.Open();
-            std::vector<Claimed> rows;
-            for (; !claim.Eof(); claim.Next())
-                rows.push_back(
-                    {claim.FieldByName("l_serialno").AsInt64(), claim.FieldByName("c_mobile").AsString()});
-            claim.Close();
-            if (rows.empty()) break;
-
-            for (const Claimed& row : rows) {
-                const std::vector<std::string>& texts = parts.at(row.serial);
-                const int n = static_cast<int>(texts.size());
-                for (int i = 1; i <= n; ++i) {
-                    const std::string& part = texts[static_cast<size_t>(i - 1)];
-                    serial.Open();
-                    const std::string sendSerial =
-                        std::to_string(serial.FieldByName("isendserial").AsInt64());
-                    serial.Close();
-
-                    insert.ClearParams();
-                    for (const std::string& v :
-                         {row.mobile, part, std::string(kSendId), sendSerial, endTime, std::string(kXtbs)})
-                        insert.AddParam(v);
-                    insert.ExecSQL();
-
-                    archive.Close();
-                    archive.ClearParameters();
-                    text(archive, "p_del", 10, i == n ? "1" : "0");
-                    text(archive, "p_serial", 10, std::to_string(row.serial));
-                    text(archive, "p_sendserial", 10, sendSerial);
-                    num(archive, "p_order", i);
-                    text(archive, "p_content", 4000, part);
-                    text(archive, "p_user", 50, "admin");
-                    num(archive, "p_serialmode", 0);
-                    num(archive, "p_serialresidual", 0);
-                    num(archive, "p_spseqint", 0);
-                    text(archive, "p_spseqstr", 100, "0");
-                    text(archive, "p_adcontent", 4000, "");
-                    num(archive, "p_splitcount", 1);
-                    archive.ExecProc();
-                }
+    std::vector<std::string> problems(static_cast<size_t>(threads));
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            try {
+                plain::SendThread(platform.ConnStr(), gateway.ConnStr(), t + 1, parts, shape);
+            } catch (const std::exception& e) {
+                problems[static_cast<size_t>(t)] = e.what();
             }
-            r.rssPeakKb = std::max(r.rssPeakKb, ReadMemory().rssKb);
-        }
-    } catch (const std::exception& e) {
-        r.problem = e.what();
+        });
     }
+    for (std::thread& th : pool) th.join();
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.cpuSeconds = CpuNow() - cpuStart;
+    r.rssPeakKb = std::max(r.rssPeakKb, ReadMemory().rssKb);
     done.store(true);
     watcher.join();
+    for (const std::string& p : problems)
+        if (!p.empty() && r.problem.empty()) r.problem = p;
 
     r.queued = gateway.Count("select count(*) from tb_queue");
     r.queueSum = QueueSum(gateway);
@@ -341,14 +493,27 @@ Result RunPlain(const Batch& batch) {
     return r;
 }
 
-void Print(const char* label, const Result& r, const Batch& batch) {
-    std::printf("%-17s: %d parts in %.3f s = %.1f parts/s (tb_queue %lld, archived %lld", label,
-                batch.Parts(), r.seconds, PartsPerSecond(r, batch), static_cast<long long>(r.queued),
-                static_cast<long long>(r.archived));
-    if (r.counted >= 0) std::printf(", GetVELDARSendCount %lld", static_cast<long long>(r.counted));
-    std::printf(")%s%s\n", r.ok ? "" : "  FAILED: ",
+void Print(const std::string& label, const Result& r, const Batch& batch) {
+    std::printf("%-22s: %d parts in %.3f s = %.1f parts/s, CPU %.3f s = %.3f s per 1,000 parts",
+                label.c_str(), batch.Parts(), r.seconds, PartsPerSecond(r, batch), r.cpuSeconds,
+                CpuPerThousandParts(r, batch));
+    if (r.counted >= 0) std::printf(", start-up %.2f s", r.startupSeconds);
+    std::printf(", VmRSS %ld -> peak %ld kB", r.rssBeforeKb, r.rssPeakKb);
+    std::printf("%s%s\n", r.ok ? "" : "  FAILED: ",
                 r.ok ? "" : (r.problem.empty() ? "counts differ" : r.problem.c_str()));
     std::fflush(stdout);
+}
+
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+Spread Of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    if (v.empty()) return {};
+    const size_t n = v.size();
+    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {v.front(), median, v.back()};
 }
 
 }  // namespace
@@ -356,14 +521,27 @@ void Print(const char* label, const Result& r, const Batch& batch) {
 int main(int argc, char** argv) {
     Batch batch;
     batch.messages = 20000;
-    if (argc > 1) {
+    int repetitions = 3;
+    auto number = [](const char* text, long low, long high, long& out) {
         char* end = nullptr;
-        const long n = std::strtol(argv[1], &end, 10);
-        if (end == argv[1] || *end != '\0' || n < 1 || n > 10000000) {
-            std::fprintf(stderr, "usage: %s [messages]   (1 to 10000000, default 20000)\n", argv[0]);
+        out = std::strtol(text, &end, 10);
+        return end != text && *end == '\0' && out >= low && out <= high;
+    };
+    long n = 0;
+    if ((argc > 1 && !number(argv[1], 1, 10000000, n)) || argc > 3) {
+        std::fprintf(stderr,
+                     "usage: %s [MESSAGES [REPETITIONS]]   (1 to 10000000 messages, default 20000; "
+                     "1 to 100 repetitions, default 3)\n",
+                     argv[0]);
+        return 2;
+    }
+    if (argc > 1) batch.messages = static_cast<int>(n);
+    if (argc > 2) {
+        if (!number(argv[2], 1, 100, n)) {
+            std::fprintf(stderr, "usage: %s [MESSAGES [REPETITIONS]]\n", argv[0]);
             return 2;
         }
-        batch.messages = static_cast<int>(n);
+        repetitions = static_cast<int>(n);
     }
     batch.split = batch.messages / 3;  // seq 3, 6, 9, ...
 
@@ -374,41 +552,48 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const int threadCounts[] = {1, 4, 8};
+    std::map<int, std::vector<double>> moduleRate, plainRate, moduleCpu, plainCpu;
+    bool allOk = true;
     try {
         std::printf(
             "send bench: %d messages = %d parts (%d of 3 parts, %d of 1), carriers 138/130/133 in turn, "
-            "one pipe, FetchCnt %d\n",
-            batch.messages, batch.Parts(), batch.split, batch.messages - batch.split, kFetchCnt);
+            "one pipe, FetchCnt %d, %d repetitions\n",
+            batch.messages, batch.Parts(), batch.split, batch.messages - batch.split, kFetchCnt, repetitions);
         std::fflush(stdout);
-        const ProcMemory before = ReadMemory();
-        const Result one = RunModule(batch, 1);
-        Print("module, 1 thread", one, batch);
-        const Result four = RunModule(batch, 4);
-        Print("module, 4 threads", four, batch);
-        const ProcMemory after = ReadMemory();
-        const Result plain = RunPlain(batch);
-        Print("plain loop", plain, batch);
-
-        const bool same = one.queueSum == plain.queueSum && four.queueSum == plain.queueSum;
-        std::printf("tb_queue rows (count:crc sum): module 1 thread %s, 4 threads %s, plain loop %s%s\n",
-                    one.queueSum.c_str(), four.queueSum.c_str(), plain.queueSum.c_str(),
-                    same ? " (the same)" : "  FAILED: the runs queued different rows");
-        const double plainRate = PartsPerSecond(plain, batch);
-        if (plainRate > 0) {
-            std::printf("ratio module / plain loop: 1 thread %.3f, 4 threads %.3f\n",
-                        PartsPerSecond(one, batch) / plainRate, PartsPerSecond(four, batch) / plainRate);
+        for (int rep = 1; rep <= repetitions; ++rep) {
+            for (int threads : threadCounts) {
+                const std::string suffix =
+                    ", " + std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+                const Result module = RunModule(batch, threads);
+                Print("module" + suffix, module, batch);
+                const Result loop = RunPlain(batch, threads);
+                Print("plain ODBC" + suffix, loop, batch);
+                const bool same = module.queueSum == loop.queueSum;
+                if (!same)
+                    std::printf("  FAILED: the runs queued different rows (count:crc sum %s and %s)\n",
+                                module.queueSum.c_str(), loop.queueSum.c_str());
+                allOk = allOk && module.ok && loop.ok && same;
+                moduleRate[threads].push_back(PartsPerSecond(module, batch));
+                plainRate[threads].push_back(PartsPerSecond(loop, batch));
+                moduleCpu[threads].push_back(CpuPerThousandParts(module, batch));
+                plainCpu[threads].push_back(CpuPerThousandParts(loop, batch));
+            }
         }
+        std::printf("\nparts/s (min / median / max of %d) and client CPU s per 1,000 parts (median)\n",
+                    repetitions);
         std::printf(
-            "module memory: VmHWM %ld kB before the module runs, %ld kB after them (+%ld kB); VmRSS sampled "
-            "every "
-            "20 ms during each run: 1 thread %ld -> peak %ld kB (+%ld), 4 threads %ld -> peak %ld kB "
-            "(+%ld)\n",
-            before.hwmKb, after.hwmKb, after.hwmKb - before.hwmKb, one.rssBeforeKb, one.rssPeakKb,
-            one.rssPeakKb - one.rssBeforeKb, four.rssBeforeKb, four.rssPeakKb,
-            four.rssPeakKb - four.rssBeforeKb);
-        std::printf("plain loop memory: VmRSS %ld -> peak %ld kB (+%ld), sampled after each batch\n",
-                    plain.rssBeforeKb, plain.rssPeakKb, plain.rssPeakKb - plain.rssBeforeKb);
-        return one.ok && four.ok && plain.ok && same ? 0 : 1;
+            "| threads | module parts/s | plain ODBC parts/s | ratio of medians | module CPU | plain CPU "
+            "|\n");
+        std::printf("|---|---|---|---|---|---|\n");
+        for (int threads : threadCounts) {
+            const Spread m = Of(moduleRate[threads]), p = Of(plainRate[threads]);
+            std::printf("| %d | %.0f / %.0f / %.0f | %.0f / %.0f / %.0f | %.2f | %.3f | %.3f |\n", threads,
+                        m.min, m.median, m.max, p.min, p.median, p.max,
+                        p.median > 0 ? m.median / p.median : 0, Of(moduleCpu[threads]).median,
+                        Of(plainCpu[threads]).median);
+        }
+        return allOk ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "send_bench: %s\n", e.what());
         return 1;

@@ -287,10 +287,11 @@ CREATE OR REPLACE PACKAGE BODY pkg_sms_send AS
   END;
 
   -- Claims up to p_rowcnt waiting rows of the carriers in p_segment ("0,2,")
-  -- for this caller and returns them. Each carrier's rows are claimed by one
-  -- statement: locked walking ix_send_waiting in serial order, skipping rows
-  -- another caller holds, and marked with this call's claim token in the same
-  -- transaction, so no two callers get one row and none waits for another.
+  -- for this caller and returns them. Each carrier's rows are claimed set by
+  -- set: locked walking ix_send_waiting in serial order, skipping rows another
+  -- caller holds, and marked with this call's claim token by one statement in
+  -- the same transaction, so no two callers get one row and none waits for
+  -- another.
   -- A row is for this pipe when c_usepipe is empty (all pipes) or names
   -- "<pipe>,<childpipe>;"; with p_specifypipe '1' only rows naming it are
   -- taken.
@@ -307,6 +308,7 @@ CREATE OR REPLACE PACKAGE BODY pkg_sms_send AS
     v_left := NVL(p_rowcnt, 0);
     v_rest := NVL(p_segment, '');
     v_item := CONCAT(';', p_pipe, ',', p_childPipe, ';');
+    CREATE TEMPORARY TABLE IF NOT EXISTS tmp_claim (l_serialno BIGINT NOT NULL PRIMARY KEY) ENGINE = MEMORY;
     START TRANSACTION;
     WHILE v_left > 0 AND LENGTH(v_rest) > 0 LOOP
       v_pos := INSTR(v_rest, ',');
@@ -318,16 +320,19 @@ CREATE OR REPLACE PACKAGE BODY pkg_sms_send AS
         v_rest := SUBSTR(v_rest, v_pos + 1);
       END IF;
       IF LENGTH(v_seg) > 0 THEN
-        -- the locked serials drive the update, so it reads no other row
-        UPDATE (SELECT l_serialno FROM tsms_send
-                 WHERE c_callstatus = '0' AND c_segment = v_seg
-                   AND NVL(c_checked, '1') = '1' AND NVL(c_ismms, '0') = NVL(p_mms, '0')
-                   AND ((NVL(p_specifypipe, '0') <> '1' AND NVL(c_usepipe, '') = '')
-                        OR INSTR(CONCAT(';', c_usepipe), v_item) > 0)
-                 ORDER BY l_serialno
-                 LIMIT v_left
-                 FOR UPDATE SKIP LOCKED) c
-          STRAIGHT_JOIN tsms_send s ON s.l_serialno = c.l_serialno
+        -- the rows this call locks, then their marks: the update touches no
+        -- row another caller holds
+        DELETE FROM tmp_claim;
+        INSERT INTO tmp_claim (l_serialno)
+          SELECT l_serialno FROM tsms_send
+           WHERE c_callstatus = '0' AND c_segment = v_seg
+             AND NVL(c_checked, '1') = '1' AND NVL(c_ismms, '0') = NVL(p_mms, '0')
+             AND ((NVL(p_specifypipe, '0') <> '1' AND NVL(c_usepipe, '') = '')
+                  OR INSTR(CONCAT(';', c_usepipe), v_item) > 0)
+           ORDER BY l_serialno
+           LIMIT v_left
+           FOR UPDATE SKIP LOCKED;
+        UPDATE tmp_claim c STRAIGHT_JOIN tsms_send s ON s.l_serialno = c.l_serialno
            SET s.c_callstatus = '1', s.c_clientip = p_clientip, s.c_pipe = p_pipe, s.c_childpipe = p_childPipe,
                s.c_threadno = p_threadno, s.c_getdatasign = v_token, s.d_claim = SYSDATE;
         v_left := v_left - ROW_COUNT();
