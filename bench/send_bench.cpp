@@ -39,6 +39,7 @@
 #include "host/module_state.h"
 #include "host_record_builder.h"
 #include "os/clock.h"
+#include "plain_odbc.h"
 #include "send/gateway_insert.h"
 #include "support/stand_database.h"
 #include "support/stand_env.h"
@@ -243,40 +244,7 @@ Result RunModule(const Batch& batch, int threads) {
 // and parameters bound once to buffers that each execution refills.
 namespace plain {
 
-void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what) {
-    if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA) return;
-    SQLCHAR state[6] = {0}, message[1024] = {0};
-    SQLINTEGER native = 0;
-    SQLSMALLINT len = 0;
-    SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &len);
-    throw std::runtime_error(std::string(what) + ": [" + reinterpret_cast<char*>(state) + "] " +
-                             reinterpret_cast<char*>(message));
-}
-
-struct Environment {
-    SQLHENV handle = nullptr;
-    Environment() {
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle);
-        SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    }
-    ~Environment() { SQLFreeHandle(SQL_HANDLE_ENV, handle); }
-};
-
-struct Connection {
-    SQLHDBC handle = nullptr;
-    Connection(SQLHENV env, std::string connStr) {
-        // the stand's strings name their driver: only the provider goes
-        if (connStr.rfind("Provider=", 0) == 0) connStr.erase(0, connStr.find(';') + 1);
-        SQLAllocHandle(SQL_HANDLE_DBC, env, &handle);
-        Check(SQLDriverConnect(handle, nullptr, reinterpret_cast<SQLCHAR*>(connStr.data()), SQL_NTS, nullptr,
-                               0, nullptr, SQL_DRIVER_NOPROMPT),
-              SQL_HANDLE_DBC, handle, "SQLDriverConnect");
-    }
-    ~Connection() {
-        SQLDisconnect(handle);
-        SQLFreeHandle(SQL_HANDLE_DBC, handle);
-    }
-};
+using bench::Check;
 
 // A text parameter's buffer; Set refills it before an execution.
 struct Text {
@@ -290,8 +258,8 @@ struct Text {
 
 struct Statement {
     SQLHSTMT handle = nullptr;
-    Statement(Connection& c, const std::string& sql) {
-        SQLAllocHandle(SQL_HANDLE_STMT, c.handle, &handle);
+    Statement(bench::OdbcConnection& c, const std::string& sql) {
+        SQLAllocHandle(SQL_HANDLE_STMT, c.Dbc(), &handle);
         Check(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS),
               SQL_HANDLE_STMT, handle, "SQLPrepare");
     }
@@ -325,8 +293,7 @@ struct Part {
 void SendThread(const std::string& platformConn, const std::string& gatewayConn, int threadNo,
                 const std::unordered_map<std::int64_t, std::vector<std::string>>& parts,
                 const GatewayInsert& shape) {
-    Environment env;
-    Connection plat(env.handle, platformConn), gw(env.handle, gatewayConn);
+    bench::OdbcConnection plat(platformConn), gw(gatewayConn);
 
     Statement claim(plat, "{call pkg_sms_send.getUnsendSms(?, ?, ?, ?, ?, ?, ?, ?)}");
     Text pipe, childPipe, clientIp, thread, segment, mms, specify;
