@@ -80,10 +80,13 @@ TEST_F(ReceiveSideTest, AnUnreachableGatewayEndsItsThreadOnly) {
     SeedWaitingReport(gw);
 
     StartReceive();
-    ASSERT_TRUE(WaitFor([] { return GetVELDARFailCount() == 1; })) << LogText();
+    // pipe 7 may hand its report over before pipe 6 has given up on its gateway
+    ASSERT_TRUE(WaitFor([this] {
+        return GetVELDARFailCount() == 1 &&
+               LogText().find("[岚禾汇讯通道6接收线程]退出") != std::string::npos;
+    })) << LogText();
     EXPECT_TRUE(VELDARReceiveThreadIsRun());
     EXPECT_NE(LogText().find("[岚禾汇讯通道6接收线程]连接SP数据库出错："), std::string::npos);
-    EXPECT_NE(LogText().find("[岚禾汇讯通道6接收线程]退出"), std::string::npos);
     EndAndFree();
 }
 
