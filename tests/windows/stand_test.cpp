@@ -26,6 +26,15 @@ std::string Env(const char* name) {
     return v ? v : "";
 }
 
+// The host frees what the module queued for its display.
+void FreeShown(TDisplayList& shown) {
+    for (int i = 0; i < shown.Count; ++i) {
+        std::free(shown.Entries[i]->Text);
+        std::free(shown.Entries[i]);
+    }
+    std::free(shown.Entries);
+}
+
 class WindowsStand : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -116,11 +125,7 @@ TEST_F(WindowsStand, VersionCheckOfTheDllOnTheHostsConnection) {
             ctx.Log = &log;
             EXPECT_EQ(check(0, &ctx), 1);
             EXPECT_EQ(shown.Count, 0) << (shown.Count ? shown.Entries[0]->Text : "");
-            for (int i = 0; i < shown.Count; ++i) {
-                std::free(shown.Entries[i]->Text);
-                std::free(shown.Entries[i]);
-            }
-            std::free(shown.Entries);
+            FreeShown(shown);
         }
         test::UnsetEnv("VELDAR_CONFIG_DIR");
         std::error_code ec;
@@ -246,11 +251,7 @@ TEST_F(WindowsStand, SendSideOfTheDllMovesWaitingMessagesIntoTheGatewayQueue) {
     ASSERT_FALSE(text.Eof());
     EXPECT_EQ(text.FieldByName("msg").AsString(), GBK("岚禾汇讯通道测试"));
 
-    for (int i = 0; i < shown.Count; ++i) {
-        std::free(shown.Entries[i]->Text);
-        std::free(shown.Entries[i]);
-    }
-    std::free(shown.Entries);
+    FreeShown(shown);
     os::DestroyLock(&queueLock);
     test::UnsetEnv("VELDAR_CONFIG_DIR");
     std::error_code ec;
