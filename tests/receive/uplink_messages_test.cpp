@@ -296,6 +296,9 @@ TEST_F(ReceiveSideTest, AGatewayLostDuringTheDeleteIsWaitedFor) {
             link.GiveBack();
             ASSERT_TRUE(WaitFor([&] { return gw.Count("select count(*) from tb_control") == 0; }))
                 << LogText();
+            // the line follows the delete's commit
+            ASSERT_TRUE(WaitFor([&] { return LogCount(prefix + "重新删除或标记已接收上行短信成功.") >= 1; }))
+                << LogText();
             EXPECT_EQ(LogCount(prefix + "重新删除或标记已接收上行短信成功."), 1);
             EndAndFree();
         } else {
