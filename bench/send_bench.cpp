@@ -108,6 +108,9 @@ struct Result {
     double seconds = 0;
     double cpuSeconds = 0;      // user and system time of the whole process during the run
     double startupSeconds = 0;  // module runs: until the start-up had built every thread
+    // module runs: the parts sent after the start-up had ended, and their seconds
+    std::int64_t steadyParts = 0;
+    double steadySeconds = 0;
     std::int64_t queued = 0;
     std::int64_t archived = 0;
     std::int64_t counted = -1;  // GetVELDARSendCount, module runs only
@@ -120,6 +123,11 @@ struct Result {
 
 double PartsPerSecond(const Result& r, const Batch& batch) {
     return r.seconds > 0 ? batch.Parts() / r.seconds : 0;
+}
+
+// Module runs: every thread at work, the start-up's pauses left out.
+double SteadyPartsPerSecond(const Result& r) {
+    return r.steadySeconds > 0 ? static_cast<double>(r.steadyParts) / r.steadySeconds : 0;
 }
 
 double CpuPerThousandParts(const Result& r, const Batch& batch) {
@@ -201,6 +209,8 @@ Result RunModule(const Batch& batch, int threads) {
         r.rssPeakKb = std::max(r.rssPeakKb, ReadMemory().rssKb);
         if (!startFreed && !VELDARSendThreadIsStarting()) {
             r.startupSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+            // the module's own count: no statement between the clock and the figure
+            r.steadyParts = batch.Parts() - GetVELDARSendCount();
             FreeVELDARSendThreadStartingThread();
             startFreed = true;
         }
@@ -216,6 +226,7 @@ Result RunModule(const Batch& batch, int threads) {
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     r.cpuSeconds = CpuNow() - cpuStart;
+    if (startFreed) r.steadySeconds = r.seconds - r.startupSeconds;
 
     // A stop reaches only the threads built so far, so the start-up ends first.
     if (!startFreed) {
@@ -418,16 +429,19 @@ Result RunPlain(const Batch& batch, int threads) {
     const GatewayInsert shape = BuildInsert(GatewayKind::Oracle, true, "13800000000", "x", kSendId,
                                             "1000000001", "sysdate", endTime, kXtbs);
 
-    // The module runs are watched by a count of tsms_send every 100 ms; the
-    // same count runs beside this loop, so both carry the same extra load.
+    // The module runs are watched by a count of tsms_send every 100 ms and a
+    // look at the memory every 20 ms; the same runs beside this loop, so both
+    // carry the same extra load.
     std::atomic<bool> done{false};
+    std::atomic<long> peakKb{ReadMemory().rssKb};
+    r.rssBeforeKb = peakKb.load();
     std::thread watcher([&] {
-        while (!done.load()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            platform.Count("select count(*) from tsms_send");
+        for (int polls = 1; !done.load(); ++polls) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            peakKb.store(std::max(peakKb.load(), ReadMemory().rssKb));
+            if (polls % 5 == 0) platform.Count("select count(*) from tsms_send");
         }
     });
-    r.rssBeforeKb = r.rssPeakKb = ReadMemory().rssKb;
     const double cpuStart = CpuNow();
     const auto start = Clock::now();
     std::vector<std::string> problems(static_cast<size_t>(threads));
@@ -444,9 +458,9 @@ Result RunPlain(const Batch& batch, int threads) {
     for (std::thread& th : pool) th.join();
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     r.cpuSeconds = CpuNow() - cpuStart;
-    r.rssPeakKb = std::max(r.rssPeakKb, ReadMemory().rssKb);
     done.store(true);
     watcher.join();
+    r.rssPeakKb = std::max(peakKb.load(), ReadMemory().rssKb);
     for (const std::string& p : problems)
         if (!p.empty() && r.problem.empty()) r.problem = p;
 
@@ -464,7 +478,11 @@ void Print(const std::string& label, const Result& r, const Batch& batch) {
     std::printf("%-22s: %d parts in %.3f s = %.1f parts/s, CPU %.3f s = %.3f s per 1,000 parts",
                 label.c_str(), batch.Parts(), r.seconds, PartsPerSecond(r, batch), r.cpuSeconds,
                 CpuPerThousandParts(r, batch));
-    if (r.counted >= 0) std::printf(", start-up %.2f s", r.startupSeconds);
+    if (r.counted >= 0 && r.steadySeconds > 0)
+        std::printf(", start-up %.2f s, after it %lld parts in %.3f s = %.1f parts/s", r.startupSeconds,
+                    static_cast<long long>(r.steadyParts), r.steadySeconds, SteadyPartsPerSecond(r));
+    else if (r.counted >= 0)
+        std::printf(", start-up %.2f s, longer than the batch", r.startupSeconds);
     std::printf(", VmRSS %ld -> peak %ld kB", r.rssBeforeKb, r.rssPeakKb);
     std::printf("%s%s\n", r.ok ? "" : "  FAILED: ",
                 r.ok ? "" : (r.problem.empty() ? "counts differ" : r.problem.c_str()));
@@ -520,7 +538,7 @@ int main(int argc, char** argv) {
     }
 
     const int threadCounts[] = {1, 4, 8};
-    std::map<int, std::vector<double>> moduleRate, plainRate, moduleCpu, plainCpu;
+    std::map<int, std::vector<double>> moduleRate, moduleSteadyRate, plainRate, moduleCpu, plainCpu;
     bool allOk = true;
     try {
         std::printf(
@@ -542,23 +560,36 @@ int main(int argc, char** argv) {
                                 module.queueSum.c_str(), loop.queueSum.c_str());
                 allOk = allOk && module.ok && loop.ok && same;
                 moduleRate[threads].push_back(PartsPerSecond(module, batch));
+                if (module.steadySeconds > 0)
+                    moduleSteadyRate[threads].push_back(SteadyPartsPerSecond(module));
                 plainRate[threads].push_back(PartsPerSecond(loop, batch));
                 moduleCpu[threads].push_back(CpuPerThousandParts(module, batch));
                 plainCpu[threads].push_back(CpuPerThousandParts(loop, batch));
             }
         }
-        std::printf("\nparts/s (min / median / max of %d) and client CPU s per 1,000 parts (median)\n",
-                    repetitions);
         std::printf(
-            "| threads | module parts/s | plain ODBC parts/s | ratio of medians | module CPU | plain CPU "
-            "|\n");
-        std::printf("|---|---|---|---|---|---|\n");
+            "\nparts/s (min / median / max of %d) and client CPU s per 1,000 parts (median); the module "
+            "also counted from the end of its start-up (one thread built every 200 ms), when every thread "
+            "was at work\n",
+            repetitions);
+        std::printf(
+            "| threads | module parts/s | module parts/s after start-up | plain ODBC parts/s | ratio of "
+            "medians | ratio after start-up | module CPU | plain CPU |\n");
+        std::printf("|---|---|---|---|---|---|---|---|\n");
         for (int threads : threadCounts) {
-            const Spread m = Of(moduleRate[threads]), p = Of(plainRate[threads]);
-            std::printf("| %d | %.0f / %.0f / %.0f | %.0f / %.0f / %.0f | %.2f | %.3f | %.3f |\n", threads,
-                        m.min, m.median, m.max, p.min, p.median, p.max,
-                        p.median > 0 ? m.median / p.median : 0, Of(moduleCpu[threads]).median,
-                        Of(plainCpu[threads]).median);
+            const Spread m = Of(moduleRate[threads]), s = Of(moduleSteadyRate[threads]),
+                         p = Of(plainRate[threads]);
+            auto ratio = [&p](double v) { return p.median > 0 ? v / p.median : 0; };
+            // no figure after the start-up when every batch was done before it ended
+            const bool steady = !moduleSteadyRate[threads].empty();
+            char after[64] = "n/a", afterRatio[16] = "n/a";
+            if (steady) {
+                std::snprintf(after, sizeof after, "%.0f / %.0f / %.0f", s.min, s.median, s.max);
+                std::snprintf(afterRatio, sizeof afterRatio, "%.2f", ratio(s.median));
+            }
+            std::printf("| %d | %.0f / %.0f / %.0f | %s | %.0f / %.0f / %.0f | %.2f | %s | %.3f | %.3f |\n",
+                        threads, m.min, m.median, m.max, after, p.min, p.median, p.max, ratio(m.median),
+                        afterRatio, Of(moduleCpu[threads]).median, Of(plainCpu[threads]).median);
         }
         return allOk ? 0 : 1;
     } catch (const std::exception& e) {
