@@ -121,6 +121,7 @@ struct Statement {
     std::uint64_t preparation = 0;          // counts preparations, so bindings know theirs
     std::vector<std::string> firstColumns;  // of the first result set, read once per preparation
     bool described = false;
+    bool executed = false;  // since the cursor was last closed
 
     explicit Statement(std::shared_ptr<Core> c);
     ~Statement();

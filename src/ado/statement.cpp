@@ -119,10 +119,13 @@ void Statement::Free() {
     prepared.clear();
     firstColumns.clear();
     described = false;
+    executed = false;
 }
 
 void Statement::CloseCursor() {
-    if (handle) SQLFreeStmt(handle, SQL_CLOSE);
+    // every use closes before and after: the driver is asked only once
+    if (handle && executed) SQLFreeStmt(handle, SQL_CLOSE);
+    executed = false;
 }
 
 void Statement::Fail(const char* action) {
@@ -205,6 +208,7 @@ SQLSMALLINT Statement::Execute(const std::string& sql, Binder& binder, std::int6
         if (prepared != sql) Prepare(sql);
         Bind(binder);
         RaiseArmedFault(sql);
+        executed = true;
         SQLRETURN rc = SQLExecute(handle);
         if (rc != SQL_NO_DATA && !Ok(rc)) Fail("SQLExecute");
         if (affected) {

@@ -10,11 +10,21 @@ struct StoredProc::Impl {
     detail::Binder binder;
     std::vector<std::optional<std::string>> outputs;  // per parameter, after ExecProc
 
-    std::string CallText() const {
-        std::string s = "{call " + name + "(";
-        for (size_t i = 0; i < binder.count; ++i) s += i ? ", ?" : "?";
-        return s + ")}";
+    // built again only when the name or the parameter count changed
+    const std::string& CallText() {
+        if (callName != name || callCount != binder.count || callText.empty()) {
+            callText = "{call " + name + "(";
+            for (size_t i = 0; i < binder.count; ++i) callText += i ? ", ?" : "?";
+            callText += ")}";
+            callName = name;
+            callCount = binder.count;
+        }
+        return callText;
     }
+
+  private:
+    std::string callText, callName;
+    size_t callCount = 0;
 };
 
 StoredProc::StoredProc(Connection& connection, std::string procName)

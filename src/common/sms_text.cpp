@@ -22,6 +22,12 @@ std::string_view Narrow(const char* text) {
     return text ? std::string_view(text) : std::string_view();
 }
 
+bool IsAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 int Length(const std::u16string& text) {
     return static_cast<int>(text.size());
 }
@@ -87,6 +93,22 @@ void ResetInfo(TSMSInfo& info) {
 }
 
 Carrier CarrierOf(const TSmsRules* rules, std::string_view number) {
+    // Every send looks a number up: plain ASCII on both sides is matched as
+    // it stands, since code page 936 leaves ASCII as it is.
+    if (rules && IsAscii(number)) {
+        const std::string_view lists[3] = {Narrow(rules->MobilePrefixes), Narrow(rules->UnicomPrefixes),
+                                           Narrow(rules->TelecomPrefixes)};
+        if (IsAscii(lists[0]) && IsAscii(lists[1]) && IsAscii(lists[2])) {
+            if (number.empty()) return Carrier::Other;
+            for (std::size_t width : {std::size_t{3}, std::size_t{4}}) {
+                const std::string_view head = number.substr(0, width);
+                for (std::uint8_t carrier = 0; carrier < 3; ++carrier)
+                    if (lists[carrier].find(head) != std::string_view::npos)
+                        return static_cast<Carrier>(carrier);
+            }
+            return Carrier::Other;
+        }
+    }
     const std::u16string wide = os::Cp936ToUtf16(number);
     if (wide.empty() || !rules) return Carrier::Other;
     const std::u16string lists[3] = {os::Cp936ToUtf16(Narrow(rules->MobilePrefixes)),

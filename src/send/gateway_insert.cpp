@@ -4,8 +4,8 @@
 
 namespace veldar {
 
-std::string SqlValue(std::string_view value, std::string_view kind, GatewayKind gatewayKind,
-                     std::vector<std::string>& values) {
+std::string_view SqlValue(std::string_view value, std::string_view kind, GatewayKind gatewayKind,
+                          std::vector<std::string>& values) {
     if (value.empty()) return "null";
     if (kind == "date") {
         if (value == "sysdate") {
@@ -32,26 +32,26 @@ GatewayInsert BuildInsert(GatewayKind gatewayKind, bool hasParam2, std::string_v
                           std::string_view beginTime, std::string_view endTime, std::string_view xtbs) {
     GatewayInsert insert;
     std::vector<std::string>& v = insert.values;
-    std::string list = SqlValue(os::Trim(std::string(phone)), "string", gatewayKind, v);
-    list += ", " + SqlValue(msg, "string", gatewayKind, v);
-    list += ", " + SqlValue(os::Trim(std::string(sendId)), "string", gatewayKind, v);
-    list += ", " + SqlValue(sendSerial, "string", gatewayKind, v);
-    list += ", " + SqlValue("sysdate", "date", gatewayKind, v);
-    list += ", " + SqlValue(beginTime, "date", gatewayKind, v);
-    list += ", " + SqlValue(endTime, "date", gatewayKind, v);
-    if (hasParam2) {
-        list += ", " + SqlValue(os::Trim(std::string(xtbs)), "string", gatewayKind, v);
-        insert.sql =
-            "insert into tb_queue \r\n(phone, msg, userid, sid, inserttime, fix_begintime, "
-            "fix_endtime,Param2) "
-            "\r\nvalues \r\n(" +
-            list + ")";
-    } else {
-        insert.sql =
-            "insert into tb_queue \r\n(phone, msg, userid, sid, inserttime, fix_begintime, fix_endtime) "
-            "\r\nvalues \r\n(" +
-            list + ")";
+    v.reserve(8);
+    std::string& sql = insert.sql;
+    sql.reserve(256);  // built for every part: one allocation
+    sql = hasParam2 ? "insert into tb_queue \r\n(phone, msg, userid, sid, inserttime, fix_begintime, "
+                      "fix_endtime,Param2) \r\nvalues \r\n("
+                    : "insert into tb_queue \r\n(phone, msg, userid, sid, inserttime, fix_begintime, "
+                      "fix_endtime) \r\nvalues \r\n(";
+    sql += SqlValue(os::TrimView(phone), "string", gatewayKind, v);
+    for (auto [value, kind] :
+         {std::pair{msg, "string"}, std::pair{os::TrimView(sendId), "string"},
+          std::pair{sendSerial, "string"}, std::pair{std::string_view("sysdate"), "date"},
+          std::pair{beginTime, "date"}, std::pair{endTime, "date"}}) {
+        sql += ", ";
+        sql += SqlValue(value, kind, gatewayKind, v);
     }
+    if (hasParam2) {
+        sql += ", ";
+        sql += SqlValue(os::TrimView(xtbs), "string", gatewayKind, v);
+    }
+    sql += ")";
     return insert;
 }
 

@@ -22,11 +22,11 @@ struct GatewayInsert {
     std::string Describe() const;
 };
 
-// The SQL for one value of kind "int", "string" or "date": "null" when the
+// The SQL for one value (words of static storage) of kind "int", "string" or "date": "null" when the
 // value is empty, the current-time word of the dialect for the date
 // "sysdate", otherwise a marker whose value is appended to `values`.
-std::string SqlValue(std::string_view value, std::string_view kind, GatewayKind gatewayKind,
-                     std::vector<std::string>& values);
+std::string_view SqlValue(std::string_view value, std::string_view kind, GatewayKind gatewayKind,
+                          std::vector<std::string>& values);
 
 // `beginTime` and `endTime` are "yyyy-mm-dd hh:mm:ss" or the word "sysdate".
 // Phone, send id and XTBS are trimmed here; the message text goes as it is.

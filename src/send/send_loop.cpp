@@ -31,10 +31,6 @@ std::int64_t ParseInt64(const std::string& text) {
     return value;
 }
 
-std::string DayPlus(int days, const char* pattern) {
-    return FormatDateTime(pattern, os::ToLocal(os::Now() + std::chrono::hours(24 * days)));
-}
-
 }  // namespace
 
 struct TSendThread::Row {
@@ -238,10 +234,22 @@ TSendThread::Handled TSendThread::HandleRow(const Row& row, int allowance, int& 
         return Handled::GivenBack;
     }
     const std::string begin = row.begin.empty() ? std::string("sysdate") : row.begin + " 00:00:00";
-    const std::string end = row.end.empty() ? DayPlus(30, "yyyy-mm-dd") + " 23:59:59" : row.end + " 23:59:59";
+    const std::string end = row.end.empty() ? DefaultEnd() : row.end + " 23:59:59";
     for (int order = 1; order <= static_cast<int>(parts_.size()); ++order)
         SendPart(row, order, partCount, begin, end, sentThisCycle);
     return Handled::Sent;
+}
+
+// The end of a part without one of its own: thirty days on, at the day's
+// end; formatted again only when that day changes.
+const std::string& TSendThread::DefaultEnd() {
+    const os::DateTime day = os::ToLocal(os::Now() + std::chrono::hours(24 * 30));
+    if (defaultEnd_.empty() || day.day != defaultEndDay_.day || day.month != defaultEndDay_.month ||
+        day.year != defaultEndDay_.year) {
+        defaultEndDay_ = day;
+        defaultEnd_ = FormatDateTime("yyyy-mm-dd", day) + " 23:59:59";
+    }
+    return defaultEnd_;
 }
 
 // Fills parts_ with what goes to the gateway: the ordinary parts, or the

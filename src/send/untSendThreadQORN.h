@@ -89,6 +89,7 @@ class TSendThread : public os::Thread {
     int PrepareParts(const Row& row);
     void SendPart(const Row& row, int order, int partCount, const std::string& begin, const std::string& end,
                   int& sentThisCycle);
+    const std::string& DefaultEnd();
     std::string NextSendSerial();
     bool InsertPart(const Row& row, const std::string& text, const std::string& sendSerial,
                     const std::string& begin, const std::string& end);
@@ -133,6 +134,8 @@ class TSendThread : public os::Thread {
     TSMSInfo smsInfo_;
     int signLength_ = 0;
     bool hasParam2_ = false;
+    os::DateTime defaultEndDay_{};
+    std::string defaultEnd_;  // of defaultEndDay_
     os::Clock::TimePoint cycleStart_{};
     os::Clock::TimePoint lastWarning_{};
 };

@@ -111,6 +111,19 @@ TEST_F(SmsText, CarrierOfPrefixes) {
     for (const auto& c : cases) EXPECT_EQ(c.carrier, CarrierOf(r.Get(), c.number)) << c.number;
 }
 
+// Lists or numbers beyond ASCII are compared as characters, never as bytes.
+TEST_F(SmsText, CarrierOfChineseListsAndNumbers) {
+    Rules r(70, false);
+    r.mobile = os::Utf8ToCp936("\u4E0213,134");            // code page 936: 0x81 0x40 "13": "@13" in bytes
+    r.unicom = os::Utf8ToCp936("\uFF11\uFF13\uFF10,@13");  // full-width 130
+    r.telecom = "133";
+    EXPECT_EQ(Carrier::Unicom, CarrierOf(r.Get(), "@13"));  // not the mobile list's '@' byte
+    EXPECT_EQ(Carrier::Mobile, CarrierOf(r.Get(), "13412345678"));
+    EXPECT_EQ(Carrier::Unicom, CarrierOf(r.Get(), os::Utf8ToCp936("\uFF11\uFF13\uFF1012345678")));
+    EXPECT_EQ(Carrier::Mobile, CarrierOf(r.Get(), os::Utf8ToCp936("\u4E02")));
+    EXPECT_EQ(Carrier::Telecom, CarrierOf(r.Get(), "13312345678"));
+}
+
 TEST_F(SmsText, CarrierOfWithoutRulesOrLists) {
     EXPECT_EQ(Carrier::Other, CarrierOf(nullptr, "13512345678"));
     TSmsRules empty{};  // every list null
