@@ -1,5 +1,6 @@
 #include "ui/data_link.h"
 
+#include <array>
 #include <exception>
 
 #include "ado/ado.h"
@@ -9,37 +10,29 @@
 namespace veldar::ui {
 namespace {
 
-enum class Slot { Provider, DataSource, Driver, Database, User, Password, Other };
+// The entries the prompt edits: the field, the key a new entry is written
+// with, and the keys read for it (upper case).
+struct Slot {
+    std::string TDataLinkFields::*field;
+    const char* key;
+    std::array<const char*, 3> names;
+};
+const Slot kSlots[] = {
+    {&TDataLinkFields::Provider, "Provider", {"PROVIDER"}},
+    {&TDataLinkFields::DataSource, "Data Source", {"DATA SOURCE", "SERVER"}},
+    {&TDataLinkFields::Driver, "Driver", {"DRIVER"}},
+    {&TDataLinkFields::Database, "Initial Catalog", {"INITIAL CATALOG", "DATABASE"}},
+    {&TDataLinkFields::User, "User ID", {"USER ID", "UID", "USER"}},
+    {&TDataLinkFields::Password, "Password", {"PASSWORD", "PWD"}},
+};
 
-Slot SlotOf(const std::string& key) {
+// The slot an entry's key names; null for every other entry.
+const Slot* SlotOf(const std::string& key) {
     const std::string k = os::UpperAscii(os::Trim(key));
-    if (k == "PROVIDER") return Slot::Provider;
-    if (k == "DATA SOURCE" || k == "SERVER") return Slot::DataSource;
-    if (k == "DRIVER") return Slot::Driver;
-    if (k == "INITIAL CATALOG" || k == "DATABASE") return Slot::Database;
-    if (k == "USER ID" || k == "UID" || k == "USER") return Slot::User;
-    if (k == "PASSWORD" || k == "PWD") return Slot::Password;
-    return Slot::Other;
-}
-
-const char* KeyOf(Slot slot) {
-    switch (slot) {
-        case Slot::Provider:
-            return "Provider";
-        case Slot::DataSource:
-            return "Data Source";
-        case Slot::Driver:
-            return "Driver";
-        case Slot::Database:
-            return "Initial Catalog";
-        case Slot::User:
-            return "User ID";
-        case Slot::Password:
-            return "Password";
-        case Slot::Other:
-            break;
-    }
-    return "";
+    for (const Slot& slot : kSlots)
+        for (const char* name : slot.names)
+            if (name && k == name) return &slot;
+    return nullptr;
 }
 
 bool AfterEquals(const std::string& part) {
@@ -103,61 +96,37 @@ TDataLink::TDataLink(std::string connStr) : original_(std::move(connStr)) {
     for (const std::string& part : SplitEntries(original_)) {
         const std::size_t eq = part.find('=');
         Entry e{eq == std::string::npos ? std::string() : os::Trim(part.substr(0, eq)), part};
-        std::string* field = nullptr;
-        switch (SlotOf(e.key)) {
-            case Slot::Provider:
-                field = &initial_.Provider;
-                break;
-            case Slot::DataSource:
-                field = &initial_.DataSource;
-                break;
-            case Slot::Driver:
-                field = &initial_.Driver;
-                break;
-            case Slot::Database:
-                field = &initial_.Database;
-                break;
-            case Slot::User:
-                field = &initial_.User;
-                break;
-            case Slot::Password:
-                field = &initial_.Password;
-                break;
-            case Slot::Other:
-                initial_.Others += (initial_.Others.empty() ? "" : ";") + part;
-                break;
-        }
-        if (field) *field = Unquoted(os::Trim(part.substr(eq + 1)));
+        if (const Slot* slot = SlotOf(e.key))
+            initial_.*slot->field = Unquoted(os::Trim(part.substr(eq + 1)));
+        else
+            initial_.Others += (initial_.Others.empty() ? "" : ";") + part;
         entries_.push_back(std::move(e));
     }
 }
 
 std::string TDataLink::Compose(const TDataLinkFields& f) const {
     if (f == initial_) return original_;
-    const std::pair<Slot, const std::string*> values[] = {
-        {Slot::Provider, &f.Provider}, {Slot::DataSource, &f.DataSource},
-        {Slot::Driver, &f.Driver},     {Slot::Database, &f.Database},
-        {Slot::User, &f.User},         {Slot::Password, &f.Password}};
     // the other entries keep their places unless they were edited
     const bool othersInPlace = f.Others == initial_.Others;
     std::string out;
     auto append = [&out](const std::string& entry) { out += (out.empty() ? "" : ";") + entry; };
-    std::vector<bool> written(std::size(values), false);
+    std::vector<bool> written(std::size(kSlots), false);
     for (const Entry& e : entries_) {
-        const Slot slot = e.key.empty() ? Slot::Other : SlotOf(e.key);
-        if (slot == Slot::Other) {
+        const Slot* slot = SlotOf(e.key);
+        if (!slot) {
             if (othersInPlace) append(e.raw);
             continue;
         }
-        for (std::size_t i = 0; i < std::size(values); ++i) {
-            if (values[i].first != slot || written[i]) continue;
-            written[i] = true;
-            if (!values[i].second->empty()) append(e.key + "=" + Quoted(*values[i].second));
-        }
+        const std::size_t i = static_cast<std::size_t>(slot - kSlots);
+        if (written[i]) continue;
+        written[i] = true;
+        const std::string& value = f.*slot->field;
+        if (!value.empty()) append(e.key + "=" + Quoted(value));
     }
-    for (std::size_t i = 0; i < std::size(values); ++i)
-        if (!written[i] && !values[i].second->empty())
-            append(std::string(KeyOf(values[i].first)) + "=" + Quoted(*values[i].second));
+    for (std::size_t i = 0; i < std::size(kSlots); ++i) {
+        const std::string& value = f.*kSlots[i].field;
+        if (!written[i] && !value.empty()) append(std::string(kSlots[i].key) + "=" + Quoted(value));
+    }
     if (!othersInPlace && !os::Trim(f.Others).empty()) append(os::Trim(f.Others));
     return out;
 }
