@@ -104,29 +104,22 @@ TReceiveThread::HandOver TReceiveThread::HandOverReport(const Report& report) {
     try {
         if (failProc_.Active()) failProc_.Close();
         failProc_.ClearParameters();
-        auto text = [this](const char* name, int size, const std::string& value) {
-            failProc_.CreateParameter(name, ado::DataType::String, ado::Direction::Input, size,
-                                      ado::BoundValue::Text(value));
-        };
-        text("p_taskcode", 50, "");
-        text("p_mobile", 50, report.mobile);
-        text("p_content", 4000, report.content);
-        text("p_sendtime", 50, report.sendTime);
-        text("p_reporttime", 50, report.reportTime);
-        text("p_errorcode", 50, "");
-        text("p_errorinfo", 500, report.errorInfo);
-        text("p_pipe", 10, kChannelCode);
-        text("p_sendserial", 50, report.sendSerial);
+        AddText(failProc_, "p_taskcode", 50, "");
+        AddText(failProc_, "p_mobile", 50, report.mobile);
+        AddText(failProc_, "p_content", 4000, report.content);
+        AddText(failProc_, "p_sendtime", 50, report.sendTime);
+        AddText(failProc_, "p_reporttime", 50, report.reportTime);
+        AddText(failProc_, "p_errorcode", 50, "");
+        AddText(failProc_, "p_errorinfo", 500, report.errorInfo);
+        AddText(failProc_, "p_pipe", 10, kChannelCode);
+        AddText(failProc_, "p_sendserial", 50, report.sendSerial);
         failProc_.ExecProc();
         FailCount.fetch_add(1);
         return HandOver::Done;
     } catch (const std::exception& e) {
         log_.Error(Format(GBK("处理失败短信出错：%s"), e.what()));
         log_.ToFile(Format(GBK("[serialno=%d][Mobile=%s][%s]"), report.id, report.mobile, report.content));
-        os::SleepMs(2000);
-        if (!Lost(e)) return HandOver::Failed;
-        CheckPlatform();
-        return HandOver::Lost;
+        return HandOverFailed(e);
     }
 }
 

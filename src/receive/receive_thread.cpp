@@ -1,4 +1,5 @@
-// Construction of a receive thread, its loop and its two connection checks.
+// Construction of a receive thread, its loop, its two connection checks and
+// what both hand-overs share.
 #include "common/db_mgr.h"
 #include "common/format.h"
 #include "common/string_mgr.h"
@@ -46,6 +47,18 @@ std::string TReceiveThread::OperatorCode() const {
 
 bool TReceiveThread::Lost(const std::exception& e) const {
     return TDBErrorType::IsConnectionLost(e);
+}
+
+void TReceiveThread::AddText(ado::StoredProc& proc, const char* name, int size, const std::string& value) {
+    proc.CreateParameter(name, ado::DataType::String, ado::Direction::Input, size,
+                         ado::BoundValue::Text(value));
+}
+
+TReceiveThread::HandOver TReceiveThread::HandOverFailed(const std::exception& e) {
+    os::SleepMs(2000);
+    if (!Lost(e)) return HandOver::Failed;
+    CheckPlatform();
+    return HandOver::Lost;
 }
 
 const DatabaseTexts& TReceiveThread::PlatformTexts() {

@@ -64,6 +64,10 @@ class TReceiveThread : public os::Thread {
     HandOver HandOverReport(const Report& report);
     void MarkReport(const Report& report);
     HandOver HandOverUplink(const Uplink& uplink);
+    // What a hand-over does once it failed: a pause, and a lost platform
+    // connection is checked.
+    HandOver HandOverFailed(const std::exception& e);
+    static void AddText(ado::StoredProc& proc, const char* name, int size, const std::string& value);
     bool DeleteUplink(const Uplink& uplink);
     std::string OperatorCode() const;
     bool Lost(const std::exception& e) const;

@@ -73,23 +73,19 @@ TReceiveThread::HandOver TReceiveThread::HandOverUplink(const Uplink& uplink) {
     try {
         upProc_.Close();
         upProc_.ClearParameters();
-        auto text = [this](const char* name, int size, const std::string& value) {
-            upProc_.CreateParameter(name, ado::DataType::String, ado::Direction::Input, size,
-                                    ado::BoundValue::Text(value));
-        };
-        text("p_orcontent", 4000, uplink.received);
-        text("p_mobile", 50, uplink.mobile);
-        text("p_content", 4000, route.Content);
-        text("p_type", 10, std::to_string(route.AccountType));
-        text("p_acco", 50, route.Account);
-        text("p_pass", 100, route.Password);
-        text("p_taskcode", 500, route.TaskCode);
-        text("p_dummycode", 50, route.DummyCode);
-        text("p_param", 4000, route.Param);
-        text("p_pipe", 10, kChannelCode);
-        text("p_childpipe", 100, std::to_string(PipeNo));
-        text("p_user", 200, OperatorCode());
-        text("p_halltype", 10, route.HallType);
+        AddText(upProc_, "p_orcontent", 4000, uplink.received);
+        AddText(upProc_, "p_mobile", 50, uplink.mobile);
+        AddText(upProc_, "p_content", 4000, route.Content);
+        AddText(upProc_, "p_type", 10, std::to_string(route.AccountType));
+        AddText(upProc_, "p_acco", 50, route.Account);
+        AddText(upProc_, "p_pass", 100, route.Password);
+        AddText(upProc_, "p_taskcode", 500, route.TaskCode);
+        AddText(upProc_, "p_dummycode", 50, route.DummyCode);
+        AddText(upProc_, "p_param", 4000, route.Param);
+        AddText(upProc_, "p_pipe", 10, kChannelCode);
+        AddText(upProc_, "p_childpipe", 100, std::to_string(PipeNo));
+        AddText(upProc_, "p_user", 200, OperatorCode());
+        AddText(upProc_, "p_halltype", 10, route.HallType);
         upProc_.ExecProc();
         UpCount.fetch_add(1);
         return HandOver::Done;
@@ -97,10 +93,7 @@ TReceiveThread::HandOver TReceiveThread::HandOverUplink(const Uplink& uplink) {
         // both lines carry the routed text, in which a password is masked or encoded
         log_.Error(Format(GBK("处理上行短信出错：%s"), e.what()));
         log_.Error(Format(GBK("[serialno=%d][Mobile=%s][%s]"), uplink.id, uplink.mobile, route.Content));
-        os::SleepMs(2000);
-        if (!Lost(e)) return HandOver::Failed;
-        CheckPlatform();
-        return HandOver::Lost;
+        return HandOverFailed(e);
     }
 }
 
