@@ -369,16 +369,7 @@ TEST_F(ReceiveSideTest, LostConnectionsInTheMiddleOfPassesLoseNoReport) {
 
     StartReceive();
     int kills = 0;
-    for (int round = 1; round <= 4; ++round) {
-        ASSERT_TRUE(WaitFor([&] {
-            return platform_->Count("select count(*) from tsms_fail") >= round * 100;
-        })) << LogText();
-        kills += platform_->KillOtherSessions();
-        ASSERT_TRUE(WaitFor([&] {
-            return platform_->Count("select count(*) from tsms_fail") >= round * 100 + 30;
-        })) << LogText();
-        kills += gw.KillOtherSessions();
-    }
+    ASSERT_NO_FATAL_FAILURE(EndSessionsWhileHandingOver(gw, "select count(*) from tsms_fail", kills));
     ASSERT_TRUE(WaitFor([&] { return gw.Count("select count(*) from tb_history where readflag = 0") == 0; }))
         << LogText();
     EndAndFree();
@@ -386,11 +377,7 @@ TEST_F(ReceiveSideTest, LostConnectionsInTheMiddleOfPassesLoseNoReport) {
 
     const std::map<std::string, int> seen = HandedOver(*platform_);
     EXPECT_EQ(seen.size(), static_cast<size_t>(total));
-    int twice = 0;
-    for (const auto& [serial, n] : seen) {
-        EXPECT_LE(n, 2) << serial;
-        twice += n > 1 ? 1 : 0;
-    }
+    const int twice = HandedOverTwice(seen);
     // every mark follows a hand-over: no marked row is missing from the platform
     for (const auto& r : gw.Rows("select sid from tb_history where readflag = 1"))
         EXPECT_EQ(seen.count(r[0]), 1u) << r[0];

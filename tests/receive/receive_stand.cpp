@@ -39,4 +39,24 @@ void ReceiveSideTest::AddOnceTable(StandDatabase& db) {
     db.Exec("create table fault_once (c_name varchar(50) primary key) engine = MyISAM");
 }
 
+void ReceiveSideTest::EndSessionsWhileHandingOver(StandDatabase& gateway, const std::string& platformCount,
+                                                  int& kills) {
+    for (int round = 1; round <= 4; ++round) {
+        ASSERT_TRUE(WaitFor([&] { return platform_->Count(platformCount) >= round * 100; })) << LogText();
+        kills += platform_->KillOtherSessions();
+        ASSERT_TRUE(WaitFor([&] { return platform_->Count(platformCount) >= round * 100 + 30; }))
+            << LogText();
+        kills += gateway.KillOtherSessions();
+    }
+}
+
+int HandedOverTwice(const std::map<std::string, int>& seen) {
+    int twice = 0;
+    for (const auto& [value, n] : seen) {
+        EXPECT_LE(n, 2) << value;
+        twice += n > 1 ? 1 : 0;
+    }
+    return twice;
+}
+
 }  // namespace veldar::test

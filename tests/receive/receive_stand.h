@@ -3,6 +3,9 @@
 // pipes.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "send/send_stand.h"
 
 namespace veldar::test {
@@ -21,6 +24,13 @@ class ReceiveSideTest : public SendSideTest {
     // A table of the platform that keeps its rows when the statement that
     // wrote them is rolled back: the once-only switches of the fault triggers.
     void AddOnceTable(StandDatabase& db);
+    // Four rounds of ended sessions while the thread hands rows over: the
+    // platform's once `platformCount` has grown by a hundred, the gateway's 30
+    // rows later. Adds the sessions ended to `kills`.
+    void EndSessionsWhileHandingOver(StandDatabase& gateway, const std::string& platformCount, int& kills);
 };
+
+// The values handed over twice; fails the test for any handed over more often.
+int HandedOverTwice(const std::map<std::string, int>& seen);
 
 }  // namespace veldar::test

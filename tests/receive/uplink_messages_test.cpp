@@ -216,26 +216,14 @@ TEST_F(ReceiveSideTest, LostConnectionsInTheMiddleOfUplinkBatchesLoseNoMessage) 
 
     StartReceive();
     int kills = 0;
-    for (int round = 1; round <= 4; ++round) {
-        ASSERT_TRUE(WaitFor([&] { return platform_->Count("select count(*) from tsms_up") >= round * 100; }))
-            << LogText();
-        kills += platform_->KillOtherSessions();
-        ASSERT_TRUE(WaitFor([&] {
-            return platform_->Count("select count(*) from tsms_up") >= round * 100 + 30;
-        })) << LogText();
-        kills += gw.KillOtherSessions();
-    }
+    ASSERT_NO_FATAL_FAILURE(EndSessionsWhileHandingOver(gw, "select count(*) from tsms_up", kills));
     ASSERT_TRUE(WaitFor([&] { return gw.Count("select count(*) from tb_control") == 0; })) << LogText();
     EndAndFree();
     EXPECT_GT(kills, 0);
 
     const std::map<std::string, int> seen = HandedOver(*platform_);
     EXPECT_EQ(seen.size(), static_cast<size_t>(total));
-    int twice = 0;
-    for (const auto& [text, n] : seen) {
-        EXPECT_LE(n, 2) << text;
-        twice += n > 1 ? 1 : 0;
-    }
+    const int twice = HandedOverTwice(seen);
     for (const auto& r : gw.Rows("select msg from deleted")) EXPECT_EQ(seen.count(r[0]), 1u) << r[0];
     std::cout << "[ lost connections ] sessions ended: " << kills
               << ", uplinks handed over twice (call or delete cut in flight): " << twice << "\n";
