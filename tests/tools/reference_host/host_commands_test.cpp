@@ -43,6 +43,10 @@ struct Outcome {
     std::string out, err;
 };
 
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 // A scratch folder with a host settings file pointing at `platform`, and an
 // empty configuration folder for the module.
 class HostRun {
@@ -85,6 +89,15 @@ class HostRun {
         return o;
     }
     Outcome Run(const std::string& args) const { return Wait(Start(args)); }
+    // The running state as the started host reports it, rather than a fixed
+    // time: at most 600 looks at its output, `pause` apart.
+    bool WaitUntilRunning(std::chrono::milliseconds pause) const {
+        for (int i = 0; i < 600; ++i) {
+            if (Contains(Slurp(dir_ / "out"), "receive side not used")) return true;
+            std::this_thread::sleep_for(pause);
+        }
+        return false;
+    }
     // veldar-route on the same settings file.
     Outcome Route(const std::string& args) const {
         return Wait(Spawn(Command("'" VELDAR_ROUTE_PROGRAM "'", args)));
@@ -93,10 +106,6 @@ class HostRun {
   private:
     fs::path dir_;
 };
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 TEST(HostCheck, AnswersTrueOnThePlatformAndFalseWhereThePackagesAreMissing) {
     const std::string platform = StandConn("VELDAR_PLATFORM_CONN");
@@ -167,13 +176,7 @@ TEST(HostRunCommand, WithoutPipesStartsNothingStopsAfterItsTimeAndSummarises) {
 TEST(HostRunCommand, StopsCleanlyOnSigterm) {
     HostRun run(StandConn("VELDAR_PLATFORM_CONN"));
     const pid_t pid = run.Start("run");
-    // wait for the running state rather than for a fixed time
-    bool running = false;
-    for (int i = 0; i < 600 && !running; ++i) {
-        running = Contains(Slurp(run.Dir() / "out"), "receive side not used");
-        if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(running) << Slurp(run.Dir() / "err");
+    ASSERT_TRUE(run.WaitUntilRunning(std::chrono::milliseconds(50))) << Slurp(run.Dir() / "err");
     kill(pid, SIGTERM);
     Outcome o = run.Wait(pid);
     EXPECT_EQ(o.exitCode, 0) << o.err;
@@ -273,12 +276,7 @@ TEST(HostRunFigures, AreCountedAfterTheHostsSessionWasKilled) {
     veldar::test::StandDatabase db("hostkill_" + std::to_string(getpid()), {"platform.sql"}, "MSDAORA.1");
     HostRun run(db.ConnStr());
     const pid_t pid = run.Start("run --seconds 3");
-    bool running = false;
-    for (int i = 0; i < 600 && !running; ++i) {
-        running = Contains(Slurp(run.Dir() / "out"), "receive side not used");
-        if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(running) << Slurp(run.Dir() / "err");
+    ASSERT_TRUE(run.WaitUntilRunning(std::chrono::milliseconds(20))) << Slurp(run.Dir() / "err");
     EXPECT_GT(db.KillOtherSessions(), 0);
     Outcome o = run.Wait(pid);
     EXPECT_EQ(o.exitCode, 0) << o.err;
