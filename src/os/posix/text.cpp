@@ -52,20 +52,14 @@ class Converter {
     iconv_t cd_;
 };
 
-Converter& Gbk2U16() {
-    thread_local Converter c("UTF-16LE", "CP936");
-    return c;
-}
-Converter& U162Gbk() {
-    thread_local Converter c("CP936", "UTF-16LE");
-    return c;
-}
-Converter& Gbk2U8() {
-    thread_local Converter c("UTF-8", "CP936");
-    return c;
-}
-Converter& U82Gbk() {
-    thread_local Converter c("CP936", "UTF-8");
+constexpr char kCp936[] = "CP936";
+constexpr char kUtf16[] = "UTF-16LE";
+constexpr char kUtf8[] = "UTF-8";
+
+// This thread's converter from `From` to `To`, made at its first use.
+template <const char* To, const char* From>
+Converter& ThreadConverter() {
+    thread_local Converter c(To, From);
     return c;
 }
 
@@ -75,7 +69,7 @@ constexpr std::string_view kU8Replacement("\xEF\xBF\xBD", 3);
 }  // namespace
 
 std::u16string Cp936ToUtf16(std::string_view text) {
-    std::string bytes = Gbk2U16().Run(text.data(), text.size(), kU16Replacement, 1);
+    std::string bytes = ThreadConverter<kUtf16, kCp936>().Run(text.data(), text.size(), kU16Replacement, 1);
     std::u16string result(bytes.size() / 2, u'\0');
     for (size_t i = 0; i < result.size(); ++i)
         result[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
@@ -89,15 +83,15 @@ std::string Utf16ToCp936(std::u16string_view text) {
         bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
         bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
     }
-    return U162Gbk().Run(bytes.data(), bytes.size(), "?", 2);
+    return ThreadConverter<kCp936, kUtf16>().Run(bytes.data(), bytes.size(), "?", 2);
 }
 
 std::string Cp936ToUtf8(std::string_view text) {
-    return Gbk2U8().Run(text.data(), text.size(), kU8Replacement, 1);
+    return ThreadConverter<kUtf8, kCp936>().Run(text.data(), text.size(), kU8Replacement, 1);
 }
 
 std::string Utf8ToCp936(std::string_view text) {
-    return U82Gbk().Run(text.data(), text.size(), "?", 1);
+    return ThreadConverter<kCp936, kUtf8>().Run(text.data(), text.size(), "?", 1);
 }
 
 }  // namespace veldar::os
