@@ -72,18 +72,7 @@ TReceiveThread::Report TReceiveThread::ReadReport() const {
 
 void TReceiveThread::TakeFailureReports() {
     const std::string fetch = ReportFetchStatement(config_.Version, gatewayKind_);
-    try {
-        OpenFetch(reportQuery_, fetch);
-    } catch (const std::exception& e) {
-        log_.Error(Format(GBK("获取失败短信出错：%s"), e.what()));
-        os::SleepMs(2000);
-        if (Lost(e)) {
-            CheckGateway();
-        } else {
-            log_.ToFile(fetch);
-        }
-        return;
-    }
+    if (!OpenFetch(reportQuery_, fetch, GBK("获取失败短信出错：%s"))) return;
     if (reportQuery_.IsEmpty() || !CheckPlatform()) return;
 
     try {

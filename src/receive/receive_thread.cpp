@@ -114,14 +114,27 @@ bool TReceiveThread::RunCycle() {
     return true;
 }
 
-void TReceiveThread::OpenFetch(ado::Query& query, const std::string& statement) {
-    query.Close();
-    // a gateway kind without a fetch statement: the driver never sees an empty one
-    if (statement.empty())
-        throw std::runtime_error(
-            Format("no fetch statement for a gateway of kind %d", static_cast<int>(gatewayKind_)));
-    query.SetSql(statement);
-    query.Open();
+bool TReceiveThread::OpenFetch(ado::Query& query, const std::string& statement,
+                               const std::string& errorLine) {
+    try {
+        query.Close();
+        // a gateway kind without a fetch statement: the driver never sees an empty one
+        if (statement.empty())
+            throw std::runtime_error(
+                Format("no fetch statement for a gateway of kind %d", static_cast<int>(gatewayKind_)));
+        query.SetSql(statement);
+        query.Open();
+        return true;
+    } catch (const std::exception& e) {
+        log_.Error(Format(errorLine, e.what()));
+        os::SleepMs(2000);
+        if (Lost(e)) {
+            CheckGateway();
+        } else {
+            log_.ToFile(statement);
+        }
+        return false;
+    }
 }
 
 bool TReceiveThread::CheckPlatform() {

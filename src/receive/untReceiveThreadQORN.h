@@ -59,7 +59,9 @@ class TReceiveThread : public os::Thread {
     static const DatabaseTexts& GatewayTexts();
 
     bool RunCycle();
-    void OpenFetch(ado::Query& query, const std::string& statement);
+    // False when the fetch failed: logged with `errorLine`, a pause, and a
+    // lost gateway connection checked (any other error logs the statement).
+    bool OpenFetch(ado::Query& query, const std::string& statement, const std::string& errorLine);
     Report ReadReport() const;
     HandOver HandOverReport(const Report& report);
     void MarkReport(const Report& report);

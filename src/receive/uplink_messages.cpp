@@ -34,18 +34,7 @@ struct TReceiveThread::Uplink {
 
 bool TReceiveThread::TakeUplinkMessages() {
     const std::string fetch = UplinkFetchStatement(config_.Version, gatewayKind_);
-    try {
-        OpenFetch(uplinkQuery_, fetch);
-    } catch (const std::exception& e) {
-        log_.Error(Format(GBK("获取上行短信出错：%s"), e.what()));
-        os::SleepMs(2000);
-        if (Lost(e)) {
-            CheckGateway();
-        } else {
-            log_.ToFile(fetch);
-        }
-        return true;
-    }
+    if (!OpenFetch(uplinkQuery_, fetch, GBK("获取上行短信出错：%s"))) return true;
     if (uplinkQuery_.IsEmpty() || !CheckPlatform()) return true;
 
     try {
