@@ -2,10 +2,10 @@
 // beside this test program (the host executable here).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "dialog_fixture.h"
 #include "os/paths.h"
+#include "support/platform.h"
 #include "ui/channel_modules.h"
 #include "ui/untWarnSet.h"
 
@@ -18,14 +18,14 @@ class ChannelModules : public DialogTest {
   protected:
     void SetUp() override {
         DialogTest::SetUp();
-        ::setenv("VELDAR_FAKE_TESSAR_PIPES", "1,t1;2,t2", 1);
-        ::unsetenv("VELDAR_FAKE_TESSAR_FILL");
+        SetEnv("VELDAR_FAKE_TESSAR_PIPES", "1,t1;2,t2");
+        UnsetEnv("VELDAR_FAKE_TESSAR_FILL");
         settings_.operatorCode = "op7";
         settings_.ownChannelPipes = G("1,本地");
     }
     void TearDown() override {
-        ::unsetenv("VELDAR_FAKE_TESSAR_PIPES");
-        ::unsetenv("VELDAR_FAKE_TESSAR_FILL");
+        UnsetEnv("VELDAR_FAKE_TESSAR_PIPES");
+        UnsetEnv("VELDAR_FAKE_TESSAR_FILL");
         DialogTest::TearDown();
     }
     std::vector<std::pair<int, std::string>> Lists(const std::string& folder = os::HostExecutableDir()) {
@@ -56,7 +56,7 @@ TEST_F(ChannelModules, ASwitchedOffChannelIsNotAsked) {
 
 TEST_F(ChannelModules, AListIsReadNoFurtherThanTheBuffer) {
     settings_.channelInUse[VELDAR_SWITCH_TESSAR] = true;
-    ::setenv("VELDAR_FAKE_TESSAR_FILL", std::to_string(ui::kPipeListBufferSize).c_str(), 1);
+    SetEnv("VELDAR_FAKE_TESSAR_FILL", std::to_string(ui::kPipeListBufferSize));
     const Lists_t lists = Lists();
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(lists[0].second, std::string(ui::kPipeListBufferSize, '7'));
