@@ -5,8 +5,8 @@
 
 namespace veldar::host {
 
-// The settings dialog behind VELDARSet: the Qt dialog here, a line in the
-// host's log in the Windows DLL, which has no dialog yet.
+// The settings dialog behind VELDARSet: the Qt dialog here, a native dialog
+// in the Windows DLL.
 void ShowSettings(THostContext* ctx, TVELDARConfig& config);
 
 }  // namespace veldar::host

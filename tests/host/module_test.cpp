@@ -263,33 +263,6 @@ TEST(Module, HostRecordExportsSurviveMissingRecords) {
     m.e.FreeReceive();
 }
 
-#if defined(_WIN32)
-// The dialogs are not in the DLL yet: VELDARSet says so in the host's log, in
-// red, and leaves the settings as they were.
-TEST(Module, SettingsDialogMissingOnWindowsIsLoggedOnce) {
-    LoadedModule m(&kTwoPipes);
-    TDisplayList list{};
-    TLogWriter log{};
-    log.DisplayQueue = &list;
-    THostContext ctx{};
-    ctx.Log = &log;
-    m.e.Set(0, &ctx);
-    ASSERT_EQ(list.Count, 1);
-    EXPECT_EQ(list.Entries[0]->Color, VELDAR_COLOR_ERROR);
-    // "Windows版VELDAR.dll暂不含通道设置对话框，通道配置未作修改" in code page 936, after the time stamp
-    const std::string text = list.Entries[0]->Text;
-    EXPECT_EQ(text.substr(22),
-              "Windows\xb0\xe6VELDAR.dll\xd4\xdd\xb2\xbb\xba\xac\xcd\xa8\xb5\xc0\xc9\xe8\xd6\xc3\xb6\xd4\xbb"
-              "\xb0\xbf\xf2\xa3\xac\xcd\xa8\xb5\xc0\xc5\xe4\xd6\xc3\xce\xb4\xd7\xf7\xd0\xde\xb8\xc4");
-    EXPECT_EQ(m.PipeList(), "0," + kMain + ";1," + kSpare + kChannel);
-    for (int i = 0; i < list.Count; ++i) {
-        std::free(list.Entries[i]->Text);
-        std::free(list.Entries[i]);
-    }
-    std::free(list.Entries);
-}
-#endif
-
 // The DLL's export table is read with objdump in the Windows build (dll_exports).
 #if !defined(_WIN32)
 TEST(Module, DynamicSymbolsAreExactlyTheTwentyExports) {

@@ -3,11 +3,8 @@
 #include <QDialog>
 #include <QIcon>
 
-#include <exception>
-
 #include "os/paths.h"
 #include "os/text.h"
-#include "vcl/message_box.h"
 
 namespace veldar::ui::qt {
 
@@ -37,16 +34,6 @@ void MakeFixedDialog(QDialog& dialog, int clientWidth, int clientHeight) {
 void LoadHostIcon(QWidget& widget) {
     const std::string path = os::HostExecutableDir() + "vqico.ico";
     if (os::FileExists(path)) widget.setWindowIcon(QIcon(QString::fromStdString(path)));
-}
-
-void Guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        vcl::ShowMessageBox(e.what(), "VELDAR", vcl::BoxIcon::Error, vcl::BoxButtons::Ok);
-    } catch (...) {
-        vcl::ShowMessageBox(os::Utf8ToCp936("未知错误"), "VELDAR", vcl::BoxIcon::Error, vcl::BoxButtons::Ok);
-    }
 }
 
 }  // namespace veldar::ui::qt

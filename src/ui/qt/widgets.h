@@ -1,13 +1,13 @@
 // What the Qt forms of the settings dialogs share: texts in and out of the
-// module's code page, the dialogs' font, the host's icon, and a guard that
-// keeps an error of a handler inside the dialog.
+// module's code page, the dialogs' font and the host's icon.
 #pragma once
 
 #include <QFont>
 #include <QString>
 
-#include <functional>
 #include <string>
+
+#include "ui/guarded.h"
 
 class QDialog;
 class QWidget;
@@ -23,8 +23,5 @@ QFont SongTi(int pixelSize);
 void MakeFixedDialog(QDialog& dialog, int clientWidth, int clientHeight);
 // "vqico.ico" beside the host executable, when there is one.
 void LoadHostIcon(QWidget& widget);
-// Runs a handler; an error it raises is shown in a box, as the framework
-// shows an error no handler caught, and the dialog goes on.
-void Guarded(const std::function<void()>& handler);
 
 }  // namespace veldar::ui::qt
