@@ -6,6 +6,9 @@
 #include "ado/ado.h"
 #include "common/string_mgr.h"
 #include "os/ascii.h"
+#include "os/text.h"
+#include "vcl/application.h"
+#include "vcl/message_box.h"
 
 namespace veldar::ui {
 namespace {
@@ -140,6 +143,21 @@ std::string TDataLink::Test(const std::string& connStr) {
         return {};
     } catch (const std::exception& e) {
         return e.what();
+    }
+}
+
+void TDataLink::TestAndShow(const std::string& connStr) {
+    std::string error;
+    {
+        vcl::WaitCursor cursor;
+        error = Test(connStr);
+    }
+    if (error.empty()) {
+        vcl::ShowMessageBox(os::Utf8ToCp936("测试连接成功。"), os::Utf8ToCp936("数据库连接"),
+                            vcl::BoxIcon::Information, vcl::BoxButtons::Ok);
+    } else {
+        vcl::ShowMessageBox(os::Utf8ToCp936("测试连接失败：") + error, os::Utf8ToCp936("数据库连接"),
+                            vcl::BoxIcon::Warning, vcl::BoxButtons::Ok);
     }
 }
 

@@ -39,6 +39,8 @@ class TDataLink {
     // Opens and closes a connection with `connStr`; empty when it worked,
     // else the error.
     static std::string Test(const std::string& connStr);
+    // The prompt's "测试连接": Test under the busy cursor, the outcome in a box.
+    static void TestAndShow(const std::string& connStr);
 
   private:
     struct Entry {

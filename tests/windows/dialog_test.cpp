@@ -3,6 +3,8 @@
 // person would type and click; message boxes answered through the hook.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,7 +18,9 @@
 #include "support/platform.h"
 #include "ui/dialog_fixture.h"
 #include "ui/windows/dialog.h"
+#include "ui/windows/frmDataLink.h"
 #include "ui/windows/frmQORNSet.h"
+#include "ui/windows/frmWarnSet.h"
 #include "veldar/exports.h"
 
 namespace veldar::test {
@@ -24,7 +28,10 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ui::windows::TfrmDataLink;
 using ui::windows::TfrmQORNSet;
+using ui::windows::TWarnfrm;
+using ui::windows::Wide;
 using Id = TfrmQORNSet::Id;
 
 std::string Env(const char* name) {
@@ -32,19 +39,29 @@ std::string Env(const char* name) {
     return v ? v : "";
 }
 
-BOOL CALLBACK FindDialog(HWND window, LPARAM out) {
+struct Search {
+    HWND except;
+    HWND found;
+};
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<Search*>(param);
     wchar_t name[16] = {};
     GetClassNameW(window, name, 16);
-    if (wcscmp(name, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
-    *reinterpret_cast<HWND*>(out) = window;
+    if (window == search->except || wcscmp(name, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+    search->found = window;
     return FALSE;
 }
 
-// The dialog window of a thread, once it is shown.
-HWND DialogOf(DWORD thread) {
-    HWND found = nullptr;
-    EnumThreadWindows(thread, &FindDialog, reinterpret_cast<LPARAM>(&found));
-    return found;
+// A dialog window of a thread (other than `except`), waited for until it is shown.
+HWND WaitForDialog(DWORD thread, HWND except = nullptr) {
+    for (int i = 0; i < 1000; ++i) {
+        Search search{except, nullptr};
+        EnumThreadWindows(thread, &FindDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return nullptr;
 }
 
 class WindowsDialog : public DialogTest {
@@ -56,12 +73,11 @@ class WindowsDialog : public DialogTest {
         return Drive([&] { return dialog.Run(nullptr); }, script);
     }
     bool Drive(const std::function<bool()>& open, const std::function<void(HWND)>& script) {
-        const DWORD self = GetCurrentThreadId();
+        self_ = GetCurrentThreadId();
+        const DWORD self = self_;
         std::atomic<bool> scripted{false};
         std::jthread driver([&] {
-            HWND window = nullptr;
-            for (int i = 0; i < 1000 && !(window = DialogOf(self)); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            HWND window = WaitForDialog(self);
             if (!window) return;
             script(window);
             scripted = true;
@@ -80,6 +96,15 @@ class WindowsDialog : public DialogTest {
         return text;
     }
     static bool CheckedOf(HWND window, int id) { return IsDlgButtonChecked(window, id) == BST_CHECKED; }
+    // The ticks of the warning dialog's pipe list.
+    static std::vector<bool> Ticks(HWND window) {
+        HWND list = GetDlgItem(window, TWarnfrm::lbSendPipe);
+        std::vector<bool> out;
+        for (int i = 0; i < ListView_GetItemCount(list); ++i)
+            out.push_back(ListView_GetCheckState(list, i) != 0);
+        return out;
+    }
+    DWORD self_ = 0;  // the thread the dialogs run on
     static void SelectRow(HWND window, int row) {
         HWND list = GetDlgItem(window, Id::lbPipe);
         SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
@@ -165,6 +190,83 @@ TEST_F(WindowsDialog, NumberFieldsTakeOnlyDigitsAndOkRefusesWhileTheServiceRuns)
     EXPECT_EQ(config.Pipes().Items(0).QueueLength, 0);
 }
 
+TEST_F(WindowsDialog, TheWarningDialogTicksPipesAndWritesTheRecordOnOk) {
+    ui::TWarnSetLogic logic({" 130 ", "text", "3,2;"}, {{3, "1,t1;2,t2"}, {5, G("4,四号")}});
+    TWarnfrm form(logic);
+    const bool ok = Drive(form, [&](HWND w) {
+        wchar_t caption[64] = {};
+        GetWindowTextW(w, caption, 64);
+        EXPECT_EQ(std::wstring(caption), L"堵塞提醒短信设置");
+        EXPECT_EQ(TextOf(w, TWarnfrm::edtphone), L"130");
+        EXPECT_EQ(TextOf(w, TWarnfrm::redtcontext), L"text");
+        HWND list = GetDlgItem(w, TWarnfrm::lbSendPipe);
+        wchar_t name[32] = {};
+        LVITEMW item{};
+        item.pszText = name;
+        item.cchTextMax = 32;
+        SendMessageW(list, LVM_GETITEMTEXTW, 3, reinterpret_cast<LPARAM>(&item));
+        EXPECT_EQ(std::wstring(name), L"四号");
+        EXPECT_EQ(Ticks(w), (std::vector<bool>{false, false, true, false}));
+
+        // a tick goes through the logic: "所有通道" and single pipes exclude each other
+        ListView_SetCheckState(list, 3, TRUE);
+        EXPECT_EQ(Ticks(w), (std::vector<bool>{false, false, true, true}));
+        ListView_SetCheckState(list, 0, TRUE);
+        EXPECT_EQ(Ticks(w), (std::vector<bool>{true, false, false, false}));
+        ListView_SetCheckState(list, 1, TRUE);
+        EXPECT_EQ(Ticks(w), (std::vector<bool>{false, true, false, false}));
+
+        Type(w, TWarnfrm::edtphone, L" 13012340001 ");
+        Type(w, TWarnfrm::redtcontext, L"堵了\r\n");
+        SendDlgItemMessageW(w, TWarnfrm::redtcontext, EM_SETSEL, 2, 2);
+        // the content menu's first item, as the menu sends it
+        SendMessageW(w, WM_COMMAND, MAKEWPARAM(TWarnfrm::pmtextFirst, 0), 0);
+        EXPECT_EQ(TextOf(w, TWarnfrm::redtcontext), L"堵了<c_time>\r\n");
+
+        // the buttons keep to the corner of a larger form
+        RECT before{}, after{}, frame{};
+        GetWindowRect(GetDlgItem(w, IDOK), &before);
+        GetWindowRect(w, &frame);
+        SetWindowPos(w, nullptr, 0, 0, frame.right - frame.left + 100, frame.bottom - frame.top + 50,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        GetWindowRect(GetDlgItem(w, IDOK), &after);
+        EXPECT_EQ(after.left - before.left, 100);
+        EXPECT_EQ(after.top - before.top, 50);
+        Click(w, IDOK);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(logic.WarnSet().Phones, "13012340001");
+    EXPECT_EQ(logic.WarnSet().Content, G("堵了<c_time>"));
+    EXPECT_EQ(logic.WarnSet().Pipe, "3,1;");
+}
+
+// The channel dialog's button opens it over itself, for the shown pipe.
+TEST_F(WindowsDialog, TheWarningButtonEditsTheShownPipesWarning) {
+    TVELDARConfig& config = Config(os::Utf8ToCp936(kTwoPipes));
+    TfrmQORNSet form(Context(), config);
+    Drive(form, [&](HWND w) {
+        ASSERT_TRUE(IsWindowEnabled(GetDlgItem(w, Id::btnsetwarn)));
+        // the click returns once the warning dialog has closed: it is posted
+        PostMessageW(GetDlgItem(w, Id::btnsetwarn), BM_CLICK, 0, 0);
+        HWND warn = WaitForDialog(self_, w);
+        ASSERT_NE(warn, nullptr);
+        EXPECT_EQ(GetWindow(warn, GW_OWNER), w);
+        EXPECT_EQ(Ticks(warn), std::vector<bool>{true});  // "所有通道" only: no other channel in use
+        Type(warn, TWarnfrm::edtphone, L"13012340001");
+        Type(warn, TWarnfrm::redtcontext, L"");
+        Click(warn, IDOK);
+        for (int i = 0; i < 500 && IsWindow(warn); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+        // unticked, the warning cannot be edited
+        Click(w, Id::sknchckbxUseWarn);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(w, Id::btnsetwarn)));
+    });
+    EXPECT_EQ(form.Logic().Entry(0).JamWarnPhone, "13012340001");
+    EXPECT_EQ(form.Logic().Entry(0).JamWarnContext, G("提醒：岚禾汇讯通道阻塞！"));
+    EXPECT_FALSE(form.Logic().Fields().UseWarn);
+}
+
 // The host's call: VELDAR.dll opens the dialog on its own configuration,
 // modal over the window the host names.
 TEST_F(WindowsDialog, TheModuleOpensTheDialogOverTheHostWindow) {
@@ -196,13 +298,72 @@ TEST_F(WindowsDialog, TheModuleOpensTheDialogOverTheHostWindow) {
     EXPECT_EQ(records_->Display()->Count, 0);  // nothing logged
 }
 
+bool HaveDriver() {
+    return std::filesystem::exists(Env("ODBCSYSINI_FILE"));
+}
+
+// This program's platform database on the stand, through wine's odbc32.
+std::string StandConnStr() {
+    return "Provider=MSDAORA.1;Driver={MariaDB Unicode};Server=localhost;Socket=" +
+           Env("VELDAR_STAND_SOCKET") + ";Database=" + Env("VELDAR_WINDOWS_DIALOG_DB") +
+           ";User=veldar;Password=veldar;CHARSET=gbk";
+}
+
+TEST_F(WindowsDialog, TheConnectionPromptEditsTestsAndCancels) {
+    const std::string start = StandConnStr();
+    TfrmDataLink cancelled(start);
+    EXPECT_FALSE(Drive(cancelled, [&](HWND w) {
+        EXPECT_EQ(TextOf(w, TfrmDataLink::cbProvider), L"Oracle (MSDAORA.1)");
+        EXPECT_EQ(TextOf(w, TfrmDataLink::edtDatabase), Wide(Env("VELDAR_WINDOWS_DIALOG_DB")));
+        EXPECT_EQ(TextOf(w, TfrmDataLink::edtUser), L"veldar");
+        EXPECT_TRUE(GetWindowLongW(GetDlgItem(w, TfrmDataLink::edtPassword), GWL_STYLE) & ES_PASSWORD);
+        if (HaveDriver()) {
+            Click(w, TfrmDataLink::btnTest);
+            EXPECT_THAT(TakeBoxes(), ElementsAre(std::string("数据库连接|测试连接成功。")));
+        }
+        Type(w, TfrmDataLink::edtPassword, L"wrong");
+        Click(w, TfrmDataLink::btnTest);
+        const std::vector<std::string> boxes = TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind("数据库连接|测试连接失败：", 0), 0u) << boxes[0];
+    }));
+    EXPECT_EQ(cancelled.ConnectionString(), start);
+
+    TfrmDataLink edited(start);
+    EXPECT_TRUE(Drive(edited, [&](HWND w) {
+        Type(w, TfrmDataLink::edtDatabase, L"other");
+        Type(w, TfrmDataLink::cbProvider, L"ODBC (MSDASQL.1)");
+        Click(w, IDOK);
+    }));
+    const std::string db = Env("VELDAR_WINDOWS_DIALOG_DB");
+    std::string expected = start;
+    expected.replace(expected.find("MSDAORA.1"), 9, "MSDASQL.1");
+    expected.replace(expected.find(db), db.size(), "other");
+    EXPECT_EQ(edited.ConnectionString(), expected);
+}
+
+TEST_F(WindowsDialog, TheConnectionButtonPutsThePromptsTextIntoTheField) {
+    TVELDARConfig& config = Config(os::Utf8ToCp936(kTwoPipes));
+    TfrmQORNSet form(Context(), config);
+    Drive(form, [&](HWND w) {
+        Type(w, Id::edtDBStr, L"Provider=MSDASQL.1;Driver={x};Database=a");
+        PostMessageW(GetDlgItem(w, Id::btnDBSet), BM_CLICK, 0, 0);
+        HWND prompt = WaitForDialog(self_, w);
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(GetWindow(prompt, GW_OWNER), w);
+        EXPECT_EQ(TextOf(prompt, TfrmDataLink::edtDriver), L"{x}");
+        Type(prompt, TfrmDataLink::edtDatabase, L"b");
+        Click(prompt, IDOK);
+        for (int i = 0; i < 500 && IsWindow(prompt); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(TextOf(w, Id::edtDBStr), L"Provider=MSDASQL.1;Driver={x};Database=b");
+    });
+}
+
 // OK on the stand: the pipes saved to QORN.ini, through wine's odbc32.
 TEST_F(WindowsDialog, OkSavesThePipes) {
-    if (!std::filesystem::exists(Env("ODBCSYSINI_FILE")))
-        GTEST_SKIP() << "no 32-bit MariaDB ODBC driver (scripts/build-dll unpacks it)";
-    settings_.platformConnection =
-        "Provider=MSDAORA.1;Driver={MariaDB Unicode};Server=localhost;Socket=" + Env("VELDAR_STAND_SOCKET") +
-        ";Database=" + Env("VELDAR_WINDOWS_DIALOG_DB") + ";User=veldar;Password=veldar;CHARSET=gbk";
+    if (!HaveDriver()) GTEST_SKIP() << "no 32-bit MariaDB ODBC driver (scripts/build-dll unpacks it)";
+    settings_.platformConnection = StandConnStr();
     Context();
     records_->OpenPlatform();
     TVELDARConfig& config = Config(os::Utf8ToCp936(kTwoPipes));

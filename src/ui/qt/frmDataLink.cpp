@@ -9,8 +9,6 @@
 
 #include "os/text.h"
 #include "ui/qt/widgets.h"
-#include "vcl/application.h"
-#include "vcl/message_box.h"
 
 namespace veldar::ui::qt {
 
@@ -62,7 +60,8 @@ TfrmDataLink::TfrmDataLink(const std::string& connStr, QWidget* parent) : QDialo
     ok->setObjectName(QStringLiteral("btnOK"));
     QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(test, &QPushButton::clicked, this, [this] { Guarded([this] { TestConnection(); }); });
+    connect(test, &QPushButton::clicked, this,
+            [this] { Guarded([this] { TDataLink::TestAndShow(link_.Compose(Fields())); }); });
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         accepted_ = true;
         accept();
@@ -92,21 +91,6 @@ TDataLinkFields TfrmDataLink::Fields() const {
 
 std::string TfrmDataLink::ConnectionString() const {
     return accepted_ ? link_.Compose(Fields()) : link_.Compose(link_.Initial());
-}
-
-void TfrmDataLink::TestConnection() {
-    std::string error;
-    {
-        vcl::WaitCursor cursor;
-        error = TDataLink::Test(link_.Compose(Fields()));
-    }
-    if (error.empty()) {
-        vcl::ShowMessageBox(os::Utf8ToCp936("测试连接成功。"), os::Utf8ToCp936("数据库连接"),
-                            vcl::BoxIcon::Information, vcl::BoxButtons::Ok);
-    } else {
-        vcl::ShowMessageBox(os::Utf8ToCp936("测试连接失败：") + error, os::Utf8ToCp936("数据库连接"),
-                            vcl::BoxIcon::Warning, vcl::BoxButtons::Ok);
-    }
 }
 
 }  // namespace veldar::ui::qt

@@ -23,7 +23,6 @@ class TfrmDataLink : public QDialog {
 
   private:
     TDataLinkFields Fields() const;
-    void TestConnection();
 
     TDataLink link_;
     bool accepted_ = false;

@@ -24,8 +24,11 @@ std::string Narrow(const std::wstring& text) {
     return os::Utf16ToCp936(std::u16string(text.begin(), text.end()));
 }
 
-Dialog::Dialog(const char* caption, int clientWidth, int clientHeight)
-    : caption_(Wide(os::Utf8ToCp936(caption))), clientWidth_(clientWidth), clientHeight_(clientHeight) {}
+Dialog::Dialog(const char* caption, int clientWidth, int clientHeight, bool resizable)
+    : caption_(Wide(os::Utf8ToCp936(caption))),
+      clientWidth_(clientWidth),
+      clientHeight_(clientHeight),
+      resizable_(resizable) {}
 
 Dialog::~Dialog() {
     if (font_) DeleteObject(font_);
@@ -39,7 +42,8 @@ bool Dialog::Run(HWND owner) {
         DLGTEMPLATE header;
         WORD menu, windowClass, title;
     } empty{};
-    empty.header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    empty.header.style =
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | (resizable_ ? WS_THICKFRAME : 0);
     const INT_PTR result = DialogBoxIndirectParamW(ModuleInstance(), &empty.header, owner, &Dialog::Procedure,
                                                    reinterpret_cast<LPARAM>(this));
     window_ = nullptr;
@@ -70,7 +74,20 @@ INT_PTR CALLBACK Dialog::Procedure(HWND window, UINT message, WPARAM wParam, LPA
         self->Command(id, HIWORD(wParam));
         return TRUE;
     }
+    if (message == WM_GETMINMAXINFO && self->resizable_) {
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{self->smallest_.cx, self->smallest_.cy};
+        return TRUE;
+    }
+    INT_PTR result = 0;
+    if (self->Message(message, wParam, lParam, result)) {
+        SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
+        return TRUE;
+    }
     return FALSE;
+}
+
+bool Dialog::Message(UINT, WPARAM, LPARAM, INT_PTR&) {
+    return false;
 }
 
 void Dialog::Place() {
@@ -83,6 +100,7 @@ void Dialog::Place() {
     RECT frame{0, 0, clientWidth_, clientHeight_};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    smallest_ = SIZE{width, height};
     // centred on the screen's work area
     RECT area{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);

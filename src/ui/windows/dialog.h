@@ -26,15 +26,19 @@ class Dialog {
     // window); true when it was closed with OK.
     bool Run(HWND owner);
     HWND Handle() const { return window_; }
+    HFONT Font() const { return font_; }
 
   protected:
-    // `caption` in UTF-8; the client area in pixels.
-    Dialog(const char* caption, int clientWidth, int clientHeight);
+    // `caption` in UTF-8; the client area in pixels; a resizable dialog has
+    // a sizing frame and that size as its smallest.
+    Dialog(const char* caption, int clientWidth, int clientHeight, bool resizable = false);
 
     // Makes the controls (Add) and shows the logic's state.
     virtual void Build() = 0;
     // A control's notification (WM_COMMAND).
     virtual void Command(int id, int code) = 0;
+    // Any other message; true when handled, with the answer in `result`.
+    virtual bool Message(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result);
 
     // A control at a client position: created in tab order, in the dialog's
     // font. `text` in UTF-8.
@@ -61,6 +65,8 @@ class Dialog {
     std::wstring caption_;
     std::vector<POINT> origins_;
     int clientWidth_, clientHeight_;
+    bool resizable_;
+    SIZE smallest_{};
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
 };

@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include "ui/windows/frmDataLink.h"
+#include "ui/windows/frmWarnSet.h"
+
 namespace veldar::ui::windows {
 namespace {
 
@@ -107,8 +110,6 @@ void TfrmQORNSet::Build() {
 
     for (int id : {edtQueueMax, edtFetchCnt, edtThreadCnt, edtFetchSep, edtMonthMax, edtSubCnt, edtTimeOut})
         SetWindowSubclass(GetDlgItem(Handle(), id), &NumberKeys, 0, 0);
-    // the connection string is edited in the text field until its prompt exists
-    Enable(btnDBSet, false);
     Refresh();
 }
 
@@ -136,6 +137,20 @@ void TfrmQORNSet::Command(int id, int code) {
             break;
         case sknchckbxUseWarn:
             if (code == BN_CLICKED) Act([] {});
+            break;
+        case btnsetwarn:
+            Act([this] {
+                logic_.EditWarning([this](TWarnSetLogic& warn) {
+                    TWarnfrm form(warn);
+                    form.Run(Handle());
+                });
+            });
+            break;
+        case btnDBSet:
+            Guarded([this] {
+                TfrmDataLink prompt(Text(edtDBStr));
+                if (prompt.Run(Handle())) SetText(edtDBStr, prompt.ConnectionString());
+            });
             break;
         case btnOK: {
             bool close = false;
@@ -212,8 +227,7 @@ void TfrmQORNSet::Refresh() {
     SetChecked(chkUseSend, f.UseSend);
     SetChecked(chkUseReceive, f.UseReceive);
     SetChecked(chkProcessFail, f.ProcessFail);
-    // the jam-warning settings follow with their own dialog
-    Enable(btnsetwarn, false);
+    Enable(btnsetwarn, logic_.WarnButtonEnabled());
     refreshing_ = false;
 }
 
