@@ -377,7 +377,7 @@ TEST_F(ReceiveSideTest, LostConnectionsInTheMiddleOfPassesLoseNoReport) {
 
     const std::map<std::string, int> seen = HandedOver(*platform_);
     EXPECT_EQ(seen.size(), static_cast<size_t>(total));
-    const int twice = HandedOverTwice(seen);
+    const int twice = HandedOverTwice(seen, kills);
     // every mark follows a hand-over: no marked row is missing from the platform
     for (const auto& r : gw.Rows("select sid from tb_history where readflag = 1"))
         EXPECT_EQ(seen.count(r[0]), 1u) << r[0];

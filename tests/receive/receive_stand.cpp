@@ -50,12 +50,14 @@ void ReceiveSideTest::EndSessionsWhileHandingOver(StandDatabase& gateway, const 
     }
 }
 
-int HandedOverTwice(const std::map<std::string, int>& seen) {
-    int twice = 0;
+int HandedOverTwice(const std::map<std::string, int>& seen, int kills) {
+    int twice = 0, extra = 0;
     for (const auto& [value, n] : seen) {
-        EXPECT_LE(n, 2) << value;
         twice += n > 1 ? 1 : 0;
+        extra += n - 1;
     }
+    // a report met by two ended sessions is handed over three times
+    EXPECT_LE(extra, kills) << "more hand-overs again than sessions ended";
     return twice;
 }
 

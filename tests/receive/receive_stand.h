@@ -30,7 +30,9 @@ class ReceiveSideTest : public SendSideTest {
     void EndSessionsWhileHandingOver(StandDatabase& gateway, const std::string& platformCount, int& kills);
 };
 
-// The values handed over twice; fails the test for any handed over more often.
-int HandedOverTwice(const std::map<std::string, int>& seen);
+// The values handed over more than once. Each ended session cuts at most one
+// call of the one thread in flight, so the test fails when the hand-overs made
+// again outnumber the sessions ended.
+int HandedOverTwice(const std::map<std::string, int>& seen, int kills);
 
 }  // namespace veldar::test

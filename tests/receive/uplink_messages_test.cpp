@@ -223,7 +223,7 @@ TEST_F(ReceiveSideTest, LostConnectionsInTheMiddleOfUplinkBatchesLoseNoMessage) 
 
     const std::map<std::string, int> seen = HandedOver(*platform_);
     EXPECT_EQ(seen.size(), static_cast<size_t>(total));
-    const int twice = HandedOverTwice(seen);
+    const int twice = HandedOverTwice(seen, kills);
     for (const auto& r : gw.Rows("select msg from deleted")) EXPECT_EQ(seen.count(r[0]), 1u) << r[0];
     std::cout << "[ lost connections ] sessions ended: " << kills
               << ", uplinks handed over twice (call or delete cut in flight): " << twice << "\n";
