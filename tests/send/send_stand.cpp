@@ -2,6 +2,7 @@
 
 #include "os/lock.h"
 #include "support/private_name.h"
+#include "support/send_pipe.h"
 
 #include <unistd.h>
 
@@ -89,15 +90,7 @@ TVELDARItem& SendSideTest::AddPipeItem(int pipeNo, const StandDatabase& gateway)
 
 TVELDARItem& SendSideTest::AddPipe(int pipeNo, const StandDatabase& gateway, int threads) {
     TVELDARItem& pipe = AddPipeItem(pipeNo, gateway);
-    pipe.UseSend = true;
-    pipe.SendThreadCnt = threads;
-    pipe.SendMobile = pipe.SendUnicome = pipe.SendTelecom = true;
-    pipe.FetchCnt = 500;
-    pipe.FetchSep = 60;
-    pipe.SendId = "sender";
-    pipe.XTBS = "mark";
-    pipe.TimeOut = 10;
-    pipe.SubCnt = 5;
+    UseForSending(pipe, threads);
     return pipe;
 }
 

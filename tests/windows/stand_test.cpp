@@ -16,6 +16,7 @@
 #include "os/odbc.h"
 #include "os/text.h"
 #include "support/platform.h"
+#include "support/send_pipe.h"
 #include "veldar/exports.h"
 
 namespace veldar {
@@ -166,15 +167,7 @@ TEST_F(WindowsStand, SendSideOfTheDllMovesWaitingMessagesIntoTheGatewayQueue) {
         pipe.PipeNo = 0;
         pipe.PipeName = "wine";
         pipe.ConnStr = gateway;
-        pipe.UseSend = true;
-        pipe.SendThreadCnt = 1;
-        pipe.SendMobile = pipe.SendUnicome = pipe.SendTelecom = true;
-        pipe.FetchCnt = 500;
-        pipe.FetchSep = 60;
-        pipe.SendId = "sender";
-        pipe.XTBS = "mark";
-        pipe.TimeOut = 10;
-        pipe.SubCnt = 5;
+        test::UseForSending(pipe, 1);
         config.Save();
     }
     test::SetEnv("VELDAR_CONFIG_DIR", dir.string());
