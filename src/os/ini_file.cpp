@@ -47,6 +47,27 @@ std::size_t LastCloseBracket(const std::string& s, std::size_t from) {
     return found;
 }
 
+bool IsQuote(char c) {
+    return c == '"' || c == '\'';
+}
+
+// One pair of enclosing quotes, single or double, is no part of the value.
+std::string Unquote(std::string value) {
+    if (value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// What is written for `value`: itself, or, when reading would take its
+// enclosing quotes or blanks away, inside one more pair of quotes.
+std::string Stored(const std::string& value) {
+    if (value.empty()) return value;
+    if (value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front())
+        return value.front() + value + value.front();
+    if (IsBlank(value.front()) || IsBlank(value.back())) return '"' + value + '"';
+    return value;
+}
+
 Line Parse(const std::string& text) {
     Line line;
     std::size_t start = 0;
@@ -64,7 +85,7 @@ Line Parse(const std::string& text) {
     line.kind = Kind::Entry;
     line.key = TrimBlanks(text, start, eq);
     line.name = UpperAscii(line.key);
-    line.value = TrimBlanks(text, eq + 1);
+    line.value = Unquote(TrimBlanks(text, eq + 1));
     return line;
 }
 
@@ -294,14 +315,14 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
     if (header == std::string::npos) {
         if (!c.raw.empty() && !TrimBlanks(c.raw.back()).empty()) c.Insert(c.raw.size(), "");
         c.Insert(c.raw.size(), "[" + sectionName + "]");
-        c.Insert(c.raw.size(), keyName + "=" + value);
+        c.Insert(c.raw.size(), keyName + "=" + Stored(value));
     } else if (const std::size_t at = c.FindKey(header, foldedKey); at != std::string::npos) {
-        c.Set(at, c.lines[at].key + "=" + value);
+        c.Set(at, c.lines[at].key + "=" + Stored(value));
     } else {
         // After the section's last line that is not blank, so the gap before the next one stays.
         std::size_t end = c.SectionEnd(header);
         while (end > header + 1 && TrimBlanks(c.raw[end - 1]).empty()) --end;
-        c.Insert(end, keyName + "=" + value);
+        c.Insert(end, keyName + "=" + Stored(value));
     }
     Store();
 }
@@ -364,7 +385,7 @@ void IniFile::ReplaceSections(const std::function<bool(const std::string&)>& dro
     for (const IniSectionText& section : sections) {
         if (!kept.raw.empty() && !TrimBlanks(kept.raw.back()).empty()) append("");
         append("[" + TrimBlanks(section.name) + "]");
-        for (const auto& [key, value] : section.entries) append(TrimBlanks(key) + "=" + value);
+        for (const auto& [key, value] : section.entries) append(TrimBlanks(key) + "=" + Stored(value));
     }
     kept.loaded = c.loaded;
     kept.exists = c.exists;

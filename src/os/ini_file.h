@@ -2,8 +2,12 @@
 // Windows profile functions follow: section and key names compared without
 // regard to ASCII case (double-byte characters of code page 936 are never
 // folded), surrounding blanks of names and values dropped, the first of
-// duplicate keys or sections wins, and everything not written stays as it was.
-// Values are raw bytes; no conversion of any kind.
+// duplicate keys or sections wins, one pair of enclosing quotes (single or
+// double) is dropped from a value read, and everything not written stays as it
+// was. A value is written as it is, except one that reading would change (its
+// own enclosing quotes, a blank at either end): it goes inside one more pair of
+// quotes, so that it reads back unchanged. Values are raw bytes; no conversion
+// of any kind.
 //
 // Every read looks at the file as it is on disk now. Every write replaces the
 // whole file through a temporary file in the same folder, synced before the

@@ -94,6 +94,62 @@ TEST(IniFile, NamesFoldOnlyAsciiLetters) {
     EXPECT_EQ(ini.ReadString("X\x81]", "k", ""), "bracket");  // the trail byte ']' is part of the name
 }
 
+// An operator's hand-edited file: one pair of enclosing quotes goes, as the
+// profile functions drop it; values the module writes read back unchanged.
+TEST(IniFile, QuotedValues) {
+    struct Case {
+        const char* written;  // the value as it stands in the file
+        const char* read;
+    };
+    const Case cases[] = {
+        {"\"\xD6\xF7\xCD\xA8\xB5\xC0\"", "\xD6\xF7\xCD\xA8\xB5\xC0"},  // "主通道"
+        {"'single'", "single"},
+        {"  \"  padded inside  \"  ", "  padded inside  "},
+        {"\"\"", ""},
+        {"\"\"twice\"\"", "\"twice\""},
+        {"\"a\"b\"", "a\"b"},
+        {"\"", "\""},
+        {"\"open", "\"open"},
+        {"close'", "close'"},
+        {"\"mixed'", "\"mixed'"},
+        {"in \"the\" middle", "in \"the\" middle"},
+        {"\"42\"", "42"},
+    };
+    TempDir dir;
+    const std::string path = dir.File("q.ini");
+    std::string file = "[S]\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        file += "K" + std::to_string(i) + "=" + cases[i].written + "\n";
+    WriteFile(path, file);
+    IniFile ini(path);
+    const std::vector<os::IniSection> sections = ini.ReadAllSections();
+    ASSERT_EQ(sections.size(), 1u);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string key = "K" + std::to_string(i);
+        EXPECT_EQ(ini.ReadString("S", key, "d"), cases[i].read) << cases[i].written;
+        EXPECT_EQ(sections[0].ReadString(key, "d"), cases[i].read) << cases[i].written;
+    }
+    EXPECT_EQ(ini.ReadInteger("S", "K11", -1), 42);
+
+    // what is written reads back as it was given, through both ways of writing
+    IniFile out(dir.File("out.ini"));
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string key = "K" + std::to_string(i);
+        out.WriteString("One", key, cases[i].read);
+        entries.emplace_back(key, cases[i].read);
+    }
+    out.ReplaceSections([](const std::string&) { return false; }, {{"Whole", entries}});
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string key = "K" + std::to_string(i);
+        EXPECT_EQ(out.ReadString("One", key, "d"), cases[i].read) << cases[i].read;
+        EXPECT_EQ(out.ReadString("Whole", key, "d"), cases[i].read) << cases[i].read;
+    }
+    EXPECT_NE(ReadFile(dir.File("out.ini")).find("K0=\xD6\xF7\xCD\xA8\xB5\xC0\n"), std::string::npos)
+        << "a plain value is written without quotes";
+    EXPECT_NE(ReadFile(dir.File("out.ini")).find("K4=\"\"twice\"\"\n"), std::string::npos);
+}
+
 TEST(IniFile, WritesKeepEverythingElse) {
     TempDir dir;
     const std::string path = dir.File("w.ini");
