@@ -186,13 +186,37 @@ class StoredProc : public DataSet {
     std::unique_ptr<Impl> impl_;
 };
 
-// ADO-style connection text to an ODBC connection string (Provider dropped,
-// keys mapped or passed through, as the database layer's rules say).
-// Without Driver or DSN the provider family picks the driver: Oracle
-// (VELDAR_ODBC_DRIVER_ORACLE, default "Oracle"), SQL Server
-// (VELDAR_ODBC_DRIVER_SQLSERVER, default "ODBC Driver 18 for SQL Server"), DB2
-// (VELDAR_ODBC_DRIVER_DB2, default "IBM DB2 ODBC DRIVER"), others
-// (VELDAR_ODBC_DRIVER_OTHER, no default).
+// The families of ADO providers, each with the ODBC drivers that stand in for it.
+enum class ProviderFamily { Oracle, SqlServer, Odbc, Db2, Other };
+
+// An operator's choice of driver per family (an installed driver's name);
+// empty takes the family's preference. Other also covers the ODBC provider.
+struct DriverOverrides {
+    std::string oracle, sqlServer, db2, other;
+    const std::string& For(ProviderFamily family) const;
+};
+// Process-wide, for the connections opened from now on.
+void SetDriverOverrides(DriverOverrides overrides);
+
+// The drivers the driver manager lists (SQLDrivers), in its order.
+std::vector<std::string> InstalledDrivers();
+
+// ADO-style connection text to an ODBC connection string: Provider and
+// ADO-only entries dropped. With Driver, DSN or FILEDSN named the rest passes
+// as it stands (a named driver must be installed). Otherwise the provider
+// family's driver is the override, else the first installed of its preference:
+// SQL Server "ODBC Driver N for SQL Server" (highest N), "SQL Server Native
+// Client N" (highest N), "SQL Native Client", "SQL Server", "FreeTDS"; Oracle
+// "Oracle in ...", other "Oracle..." names, "Microsoft ODBC for Oracle"; DB2
+// "IBM DB2 ODBC DRIVER...", "IBM DATA SERVER DRIVER...", "DB2...". The ADO
+// keys are mapped for it, the others pass through; a driver that encrypts by
+// default gets Encrypt=no unless the string asks for encryption, as the ADO
+// provider did. No fitting driver raises one IM002 error naming the provider
+// and the drivers installed.
+std::string ToOdbcConnectionString(const std::string& adoConnectionString,
+                                   const std::vector<std::string>& installedDrivers,
+                                   const DriverOverrides& overrides);
+// The same with the driver manager's drivers and the overrides set.
 std::string ToOdbcConnectionString(const std::string& adoConnectionString);
 
 }  // namespace veldar::ado

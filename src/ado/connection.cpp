@@ -3,42 +3,11 @@
 
 #include "ado/internal.h"
 #include "os/ascii.h"
-#include "os/paths.h"
 
 namespace veldar::ado {
 namespace {
 
 constexpr int kLoginTimeoutSeconds = 10;
-
-// A driver that is neither installed nor a library path fails here, before
-// the driver manager answers with its misleading "data source not found".
-void RequireUsableDriver(const std::string& odbc) {
-    const std::string driver = os::KeyValue(odbc, "Driver");
-    if (driver.empty()) {
-        if (os::KeyValue(odbc, "DSN").empty() && os::KeyValue(odbc, "FILEDSN").empty())
-            throw AdoError("IM002", "the connection string names no ODBC driver and no data source");
-        return;
-    }
-    if (driver.find('/') != std::string::npos) {
-        if (!os::FileExists(driver))
-            throw AdoError("IM002", "ODBC driver library \"" + driver + "\" not found");
-        return;
-    }
-    SQLHENV env = detail::Environment();
-    SQLCHAR name[256], attrs[1024];
-    SQLSMALLINT nameLen = 0, attrLen = 0;
-    std::string known;
-    SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    while (
-        detail::Ok(SQLDrivers(env, direction, name, sizeof name, &nameLen, attrs, sizeof attrs, &attrLen))) {
-        direction = SQL_FETCH_NEXT;
-        std::string n(reinterpret_cast<char*>(name));
-        if (os::SameAscii(n, driver)) return;
-        known += (known.empty() ? "" : ", ") + n;
-    }
-    throw AdoError("IM002", "ODBC driver \"" + driver + "\" is not installed (installed: " +
-                                (known.empty() ? std::string("none") : known) + ")");
-}
 
 }  // namespace
 
@@ -65,7 +34,6 @@ void Core::Open() {
     if (dbc) return;
     if (borrowed) throw AdoError("08003", "the borrowed connection handle is null");
     const std::string odbc = ToOdbcConnectionString(connectionString);
-    RequireUsableDriver(odbc);
     SQLHENV env = Environment();
     Check(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env, "SQLAllocHandle");
     SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);

@@ -44,8 +44,17 @@ void TVELDARConfig::Load() {
     // Each pipe section by its position, with its own keys: duplicate section
     // names keep their settings apart.
     const std::vector<os::IniSection> sections = iniFile_->ReadAllSections();
+    drivers_ = {};
+    bool driversRead = false;
     for (std::size_t k = 0; k < sections.size(); ++k) {
         const os::IniSection& s = sections[k];
+        if (!driversRead && os::UpperAscii(os::Trim(s.Name())) == "DRIVERS") {
+            driversRead = true;  // the first of duplicates, as the file's rules say
+            drivers_.oracle = os::Trim(s.ReadString("Oracle", ""));
+            drivers_.sqlServer = os::Trim(s.ReadString("SQLServer", ""));
+            drivers_.db2 = os::Trim(s.ReadString("DB2", ""));
+            drivers_.other = os::Trim(s.ReadString("Other", ""));
+        }
         if (!IsPipeSection(s.Name())) continue;
         TVELDARItem& item = pipes_.Add();
         item.PipeNo = s.ReadInteger("PipeNO", static_cast<std::int32_t>(k));

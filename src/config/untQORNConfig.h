@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ado/ado.h"
+
 namespace veldar {
 
 // This channel's code in the platform (c_pipe, p_pipe).
@@ -92,9 +94,13 @@ class TVELDARConfig {
     TVELDAR& Pipes() { return pipes_; }
     const TVELDAR& Pipes() const { return pipes_; }
     const std::string& Path() const;
+    // The operator's ODBC driver per provider family, section [Drivers]
+    // (keys Oracle, SQLServer, DB2, Other), as last loaded; Save leaves it alone.
+    const ado::DriverOverrides& Drivers() const { return drivers_; }
 
   private:
     TVELDAR pipes_;
+    ado::DriverOverrides drivers_;
     std::unique_ptr<os::IniFile> iniFile_;
 };
 

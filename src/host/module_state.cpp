@@ -1,5 +1,7 @@
 #include "host/module_state.h"
 
+#include "ado/ado.h"
+
 #include "receive/untReceiveThreadQORN.h"
 #include "send/untSendThreadQORN.h"
 
@@ -17,6 +19,7 @@ void ModuleLoad() {
     config = nullptr;
     try {
         config = new TVELDARConfig(TVELDARConfig::DefaultPath());
+        ado::SetDriverOverrides(config->Drivers());
     } catch (...) {
         config = nullptr;
     }
