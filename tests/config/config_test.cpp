@@ -169,8 +169,28 @@ TEST(TVELDARConfig, ConnStrIsEncipheredInTheFile) {
 
 // Through the file and back: what the ini reader trims around a value must
 // never be what the cipher wrote at either end.
+// The operator's ODBC driver per provider family; a save keeps the section.
+TEST(TVELDARConfig, DriversSectionNamesTheOperatorsDrivers) {
+    TempDir dir;
+    const std::string path = dir.File("QORN.ini");
+    WriteFile(path,
+              "[drivers]\r\nOracle = Oracle in OraHome92 \r\nSQLSERVER=\"SQL Server\"\r\nOther=X\r\n\r\n"
+              "[PipeSet0]\r\nPipeNO=1\r\n\r\n"
+              "[Drivers]\r\nDB2=second section, not read\r\n");
+    TVELDARConfig config(path);
+    EXPECT_EQ(config.Drivers().oracle, "Oracle in OraHome92");
+    EXPECT_EQ(config.Drivers().sqlServer, "SQL Server");
+    EXPECT_EQ(config.Drivers().db2, "");
+    EXPECT_EQ(config.Drivers().other, "X");
+    config.Save();
+    EXPECT_EQ(os::IniFile(path).ReadString("Drivers", "Oracle", ""), "Oracle in OraHome92");
+    EXPECT_EQ(TVELDARConfig(dir.File("none.ini")).Drivers().oracle, "");
+}
+
 TEST(TVELDARConfig, ConnStrsWithGuardedEndsComeBackWhole) {
     const std::string toBlank(1, static_cast<char>(TEncrypt::CipherKey() ^ 0x20));
+    const std::string toQuote(1, static_cast<char>(TEncrypt::CipherKey() ^ '"'));
+    const std::string toApostrophe(1, static_cast<char>(TEncrypt::CipherKey() ^ '\''));
     struct Case {
         const char* name;
         std::string connStr, readBack;
@@ -184,6 +204,11 @@ TEST(TVELDARConfig, ConnStrsWithGuardedEndsComeBackWhole) {
          "Provider=MSDASQL.1;Database=gwA2"},
         {"only blanks", "   ", ""},
         {"leading blank", " Provider=MSDASQL.1", " Provider=MSDASQL.1"},
+        // enciphered into a text between quotes, which reading would drop
+        {"both ends enciphered to double quotes", toQuote + "Provider=MSDASQL.1" + toQuote,
+         toQuote + "Provider=MSDASQL.1" + toQuote},
+        {"both ends enciphered to single quotes", toApostrophe + "x" + toApostrophe,
+         toApostrophe + "x" + toApostrophe},
     };
     TempDir dir;
     const std::string path = dir.File("QORN.ini");

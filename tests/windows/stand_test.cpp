@@ -4,37 +4,21 @@
 // the Linux side, since a Windows program cannot run the stand's scripts.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "ado/ado.h"
-#include "config/untQORNConfig.h"
-#include "os/lock.h"
+#include "dll_send.h"
 #include "os/odbc.h"
 #include "os/text.h"
 #include "support/platform.h"
-#include "support/send_pipe.h"
 #include "veldar/exports.h"
 
 namespace veldar {
 namespace {
 
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-// The host frees what the module queued for its display.
-void FreeShown(TDisplayList& shown) {
-    for (int i = 0; i < shown.Count; ++i) {
-        std::free(shown.Entries[i]->Text);
-        std::free(shown.Entries[i]);
-    }
-    std::free(shown.Entries);
-}
+using test::Env;
+using test::FreeShown;
 
 class WindowsStand : public ::testing::Test {
   protected:
@@ -144,111 +128,11 @@ TEST_F(WindowsStand, SendSideOfTheDllMovesWaitingMessagesIntoTheGatewayQueue) {
     const std::string gateway =
         "Provider=MSDAORA.1;Driver={MariaDB Unicode};Server=localhost;Socket=" + Env("VELDAR_STAND_SOCKET") +
         ";Database=" + Env("VELDAR_WINDOWS_GATEWAY_DB") + ";User=veldar;Password=veldar;CHARSET=gbk";
-    ado::Connection platform;
-    platform.SetConnectionString(conn_);
-    platform.Open();
-    ado::Connection gw;
-    gw.SetConnectionString(gateway);
-    gw.Open();
-    ado::Query clear(gw);  // the queue of this program's gateway holds this test's rows only
-    clear.SetSql("delete from tb_queue");
-    clear.ExecSQL();
-    ado::Query q(platform);
-    q.SetSql(
-        "insert into tsms_send (l_serialno, c_mobile, c_content) "
-        "select sendsms_id.nextval, concat('1390000', lpad(seq, 4, '0')), ? from seq_1_to_20");
-    q.AddParam(GBK("岚禾汇讯通道测试"));
-    ASSERT_EQ(q.ExecSQL(), 20);
-
-    const std::filesystem::path dir = test::MakeTempDir("veldar_send_");
-    {
-        TVELDARConfig config((dir / "QORN.ini").string());
-        TVELDARItem& pipe = config.Pipes().Add();
-        pipe.PipeNo = 0;
-        pipe.PipeName = "wine";
-        pipe.ConnStr = gateway;
-        test::UseForSending(pipe, 1);
-        config.Save();
-    }
-    test::SetEnv("VELDAR_CONFIG_DIR", dir.string());
-    const std::filesystem::path copy = dir / std::filesystem::path(VELDAR_MODULE_PATH).filename();
-    std::filesystem::copy_file(VELDAR_MODULE_PATH, copy);
-
-    TCriticalSection queueLock{};
-    os::InitLock(&queueLock);
-    TDisplayList shown{};
-    shown.Lock = &queueLock;
-    TLogWriter log{};
-    log.DisplayQueue = &shown;
-    TOperatorInfo op{};
-    op.OperatorCode = "wine";
-    const TAdvertCollection adverts{};
-    const std::u16string partPattern = u"(m/n)";
-    TSmsRules rules{};
-    rules.MaxLength = 70;
-    rules.MobilePrefixes = "134,135,136,137,138,139";
-    rules.UnicomPrefixes = "130,131,132";
-    rules.TelecomPrefixes = "133,153";
-    rules.PartPattern = partPattern.c_str();
-    rules.Adverts = &adverts;
-    THostPlatformConnection host{};
-    host.ConnectionString = conn_.c_str();
-    TDataModule data{};
-    data.PlatformConnection = &host;
-    THostContext ctx{};
-    ctx.OperatorInfo = &op;
-    ctx.DataModule = &data;
-    ctx.Log = &log;
-    ctx.SmsRules = &rules;
-    const std::string upFlag = "0";
-    ctx.UpPackageFlag = upFlag.c_str();
-
-    auto waitFor = [](auto done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return done();
-    };
-    auto queued = [&gw] {
-        ado::Query count(gw);
-        count.SetSql("select count(*) n from tb_queue");
-        count.Open();
-        return count.FieldByName("n").AsInteger();
-    };
-    {
-        test::SharedLibrary dll(copy);
-        auto start = dll.Find<decltype(&StartVELDARSendThread)>("StartVELDARSendThread");
-        auto starting = dll.Find<decltype(&VELDARSendThreadIsStarting)>("VELDARSendThreadIsStarting");
-        auto freeStarting =
-            dll.Find<decltype(&FreeVELDARSendThreadStartingThread)>("FreeVELDARSendThreadStartingThread");
-        auto count = dll.Find<decltype(&GetVELDARSendCount)>("GetVELDARSendCount");
-        auto stop = dll.Find<decltype(&StopVELDARSendThread)>("StopVELDARSendThread");
-        auto isRun = dll.Find<decltype(&VELDARSendThreadIsRun)>("VELDARSendThreadIsRun");
-        auto freeSend = dll.Find<decltype(&FreeVELDARSendThread)>("FreeVELDARSendThread");
-        start(&ctx);
-        EXPECT_TRUE(waitFor([&] { return !starting(); }));
-        freeStarting();
-        EXPECT_TRUE(waitFor([&] { return queued() == 20 && count() == 20; }))
-            << "queued " << queued() << ", counted " << count();
-        stop();
-        EXPECT_TRUE(waitFor([&] { return !isRun(); }));
-        freeSend();
-    }
-    ado::Query left(platform);
-    left.SetSql("select count(*) n from tsms_send where c_mobile like '1390000%'");
-    left.Open();
-    EXPECT_EQ(left.FieldByName("n").AsInteger(), 0);  // every message archived
-    ado::Query text(gw);
-    text.SetSql("select distinct msg from tb_queue");
-    text.Open();
-    ASSERT_FALSE(text.Eof());
-    EXPECT_EQ(text.FieldByName("msg").AsString(), GBK("岚禾汇讯通道测试"));
-
-    FreeShown(shown);
-    os::DestroyLock(&queueLock);
-    test::UnsetEnv("VELDAR_CONFIG_DIR");
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    const test::DllSendRun run = test::SendThroughTheDll(conn_, gateway, "", 20);
+    EXPECT_EQ(run.queued, 20);
+    EXPECT_EQ(run.counted, 20);
+    EXPECT_EQ(run.left, 0);  // every message archived
+    EXPECT_EQ(run.text, GBK("岚禾汇讯通道测试"));
 }
 
 }  // namespace
