@@ -55,12 +55,15 @@ TEST_F(VendorDrivers, SqlServerStringReachesTheServerThroughTheBuiltInDriverName
 }
 
 // The operator's choice in QORN.ini is the one the DLL's connections take: a
-// driver that is not installed stops the pipe with a line that names it.
+// driver that is not installed stops the pipe's gateway with a line that
+// names it (the platform's string names its driver itself).
 TEST_F(VendorDrivers, DriverSetInQornIniIsTheOneTheDllUses) {
     const std::string error = "\"Oracle in OraHome92\" set for Oracle is not installed";
-    const test::DllSendRun run =
-        test::SendThroughTheDll(Oracle("VELDAR_WINDOWS_PLATFORM_DB"), Oracle("VELDAR_WINDOWS_GATEWAY_DB"),
-                                "\n[Drivers]\nOracle=Oracle in OraHome92\n", 0, error);
+    const test::DllSendRun run = test::SendThroughTheDll(
+        "Provider=MSDAORA.1;Driver={SQL Server};Server=localhost;Database=" + Env("VELDAR_WINDOWS_PLATFORM_DB") +
+            ";Socket=" + Env("VELDAR_STAND_SOCKET") + ";User=veldar;Password=veldar;CHARSET=gbk",
+        Oracle("VELDAR_WINDOWS_GATEWAY_DB"),
+        "\n[Drivers]\nOracle=Oracle in OraHome92\n", 0, error);
     EXPECT_EQ(run.queued, 0);
     bool named = false;
     for (const std::string& line : run.shown) named = named || line.find(error) != std::string::npos;
