@@ -1,7 +1,5 @@
 #include "config/untQORNConfig.h"
 
-#include <cstdlib>
-
 #include "common/encrypt.h"
 #include "os/ascii.h"
 #include "os/ini_file.h"
@@ -30,8 +28,8 @@ TVELDARConfig::TVELDARConfig(const std::string& iniPath) : iniFile_(std::make_un
 TVELDARConfig::~TVELDARConfig() = default;
 
 std::string TVELDARConfig::DefaultPath() {
-    const char* dir = std::getenv("VELDAR_CONFIG_DIR");
-    if (dir != nullptr && *dir != '\0') return os::JoinPath(dir, "QORN.ini");
+    const std::string dir = os::EnvironmentPath("VELDAR_CONFIG_DIR");
+    if (!dir.empty()) return os::JoinPath(dir, "QORN.ini");
     return os::HostExecutableDir() + "QORN.ini";
 }
 

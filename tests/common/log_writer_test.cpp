@@ -114,6 +114,32 @@ TEST_F(LogTest, DailyFixedNameMovesYesterdaysFileAtTheFirstCallAfterMidnight) {
     EXPECT_EQ(file_.LineCount, 1);
 }
 
+// The host names its log folder in code page 936, as all its texts: the file
+// system gets that folder's own name, the host's file in it is the one
+// written and rotated, and no second folder appears.
+TEST_F(LogTest, ChineseFolderIsOneFolderOfThatName) {
+    SetDirectory(root_);
+    dirText_ = os::JoinPath(dirText_, GBK("日志"));
+    file_.Directory = dirText_.c_str();
+    Mode(true, true, 0);
+    clock_.Set(2012, 6, 28, 23, 59, 59, 500);
+    log_file::Open(&file_);
+    LogInfo(&writer_, GBK("岚禾汇讯通道 before"));
+    clock_.Set(2012, 6, 29, 0, 0, 1, 123);
+    LogInfo(&writer_, "after");
+
+    std::vector<fs::path> folders;
+    for (auto& e : fs::directory_iterator(root_)) folders.push_back(e.path().filename());
+    ASSERT_EQ(folders, std::vector<fs::path>{fs::path(u8"日志")});
+    std::map<fs::path, std::string> files;
+    for (auto& e : fs::directory_iterator(root_ / fs::path(u8"日志"))) files[e.path().filename()] = ReadFile(e.path());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[fs::path("SmsService_20120628.log")], "[2012-06-28 23:59:59] " + GBK("岚禾汇讯通道 before") + "\r\n");
+    EXPECT_EQ(files[fs::path("SmsService.log")], "[2012-06-29 00:00:01] after\r\n");
+    EXPECT_TRUE(os::DirectoryExists(dirText_));
+    EXPECT_TRUE(os::FileExists(os::JoinPath(dirText_, "SmsService.log")));
+}
+
 TEST_F(LogTest, DailyWithoutFixedNameStartsAFileNamedByTodayAndTime) {
     Mode(true, false, 0);
     clock_.Set(2012, 6, 28, 23, 59, 59, 500);

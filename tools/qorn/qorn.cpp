@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--file" && i + 1 < argc) {
-            path = argv[++i];
+            path = os::PathFromSystem(argv[++i]);
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;

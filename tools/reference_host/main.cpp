@@ -33,8 +33,8 @@ void Usage(std::FILE* out) {
 // The uplink router is a unit of the module, not one of its exports, so its
 // dry run is the program beside this one, on the same settings file.
 int RunRouteProgram(const std::string& settingsPath, const std::vector<std::string>& rest) {
-    const std::string program = veldar::os::HostExecutableDir() + "veldar-route";
-    std::vector<std::string> args{program, "--settings", settingsPath};
+    const std::string program = veldar::os::SystemPath(veldar::os::HostExecutableDir() + "veldar-route");
+    std::vector<std::string> args{program, "--settings", veldar::os::SystemPath(settingsPath)};
     args.insert(args.end(), rest.begin() + 1, rest.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
                 Usage(stderr);
                 return 2;
             }
-            (a == "--module" ? modulePath : settingsPath) = argv[++i];
+            (a == "--module" ? modulePath : settingsPath) = veldar::os::PathFromSystem(argv[++i]);
         } else if (rest.empty() && (a == "--help" || a == "-h")) {
             Usage(stdout);
             return 0;

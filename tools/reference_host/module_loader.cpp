@@ -25,7 +25,7 @@ Module::~Module() {
 }
 
 bool Module::Load(const std::string& path, std::string& error) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(os::SystemPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
         error = why ? why : ("cannot load " + path);

@@ -11,6 +11,7 @@
 #include "common/uplink_router.h"
 #include "host_settings.h"
 #include "os/ascii.h"
+#include "os/paths.h"
 #include "os/text.h"
 
 namespace veldar {
@@ -46,7 +47,7 @@ int Route(const std::vector<std::string>& args) {
     bool haveMobile = false, haveText = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--settings" && i + 1 < args.size()) {
-            settingsPath = args[++i];
+            settingsPath = os::PathFromSystem(args[++i]);
         } else if (args[i] == "--mobile" && i + 1 < args.size() && !haveMobile) {
             mobile = args[++i];
             haveMobile = true;

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "os/paths.h"
+
 namespace veldar::os::file_store {
 namespace {
 
@@ -21,7 +23,7 @@ std::string SystemError(const std::string& what, const std::string& path) {
 
 Look LookAt(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    if (::stat(SystemPath(path).c_str(), &st) != 0) {
         if (errno == ENOENT) return {};
         return {State::Unreadable, {}, SystemError("cannot stat", path)};
     }
@@ -35,7 +37,7 @@ Look LookAt(const std::string& path) {
 }
 
 bool ReadAll(const std::string& path, std::string& data, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(SystemPath(path), std::ios::binary);
     if (in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in.is_open() || in.bad()) {
         error = SystemError("cannot read", path);
@@ -45,14 +47,15 @@ bool ReadAll(const std::string& path, std::string& data, std::string& error) {
     return true;
 }
 
-void ReplaceAll(const std::string& path, const std::string& data) {
+void ReplaceAll(const std::string& modulePath, const std::string& data) {
+    const std::string path = SystemPath(modulePath);
     const std::size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string temp =
         (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "." + base + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());  // created with mode 0600
-    if (fd < 0) throw std::runtime_error(SystemError("cannot create a file beside", path));
+    if (fd < 0) throw std::runtime_error(SystemError("cannot create a file beside", modulePath));
     std::size_t written = 0;
     bool ok = true;
     while (ok && written < data.size()) {
@@ -71,7 +74,7 @@ void ReplaceAll(const std::string& path, const std::string& data) {
         const int e = ok ? errno : savedErrno;
         ::unlink(temp.c_str());
         errno = e;
-        throw std::runtime_error(SystemError("cannot write", path));
+        throw std::runtime_error(SystemError("cannot write", modulePath));
     }
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (dirFd >= 0) {

@@ -2,13 +2,15 @@
 
 #include <dlfcn.h>
 
+#include "os/paths.h"
+
 namespace veldar::os {
 
 std::string LibraryFileName(const std::string& baseName) {
     return "lib" + baseName + ".so";
 }
 
-Library::Library(const std::string& path) : handle_(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+Library::Library(const std::string& path) : handle_(::dlopen(SystemPath(path).c_str(), RTLD_NOW | RTLD_LOCAL)) {}
 
 Library::~Library() {
     if (handle_) ::dlclose(handle_);

@@ -25,6 +25,16 @@ std::string HostExecutableDir() {
     return windows::Narrow(path.substr(0, slash + 1));
 }
 
+std::string EnvironmentPath(const char* name) {
+    const std::wstring wideName = Wide(name);
+    const DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+    if (size == 0) return {};
+    std::wstring value(size, L'\0');
+    const DWORD n = GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
+    value.resize(n < size ? n : 0);
+    return windows::Narrow(value);
+}
+
 bool FileExists(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;

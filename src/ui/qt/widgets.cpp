@@ -1,6 +1,7 @@
 #include "ui/qt/widgets.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QIcon>
 
 #include "os/paths.h"
@@ -33,7 +34,7 @@ void MakeFixedDialog(QDialog& dialog, int clientWidth, int clientHeight) {
 
 void LoadHostIcon(QWidget& widget) {
     const std::string path = os::HostExecutableDir() + "vqico.ico";
-    if (os::FileExists(path)) widget.setWindowIcon(QIcon(QString::fromStdString(path)));
+    if (os::FileExists(path)) widget.setWindowIcon(QIcon(QFile::decodeName(os::SystemPath(path).c_str())));
 }
 
 }  // namespace veldar::ui::qt
