@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "log_display.h"
@@ -133,6 +134,36 @@ TEST(HostProgram, VersionAndPipesCommandsPrintTheModulesAnswers) {
                    (dir / "host.ini").string() + "' version 2>/dev/null",
                status);
     EXPECT_NE(status, 0);
+    fs::remove_all(dir);
+}
+
+// Chinese folders, as an operator names them: the log folder in the host's
+// settings (code page 936), the folder of QORN.ini in the environment (the
+// file system's own encoding). Each is one folder of that name.
+TEST(HostProgram, ChineseFoldersAreTheFoldersOfThoseNames) {
+    char pattern[] = "/tmp/veldar_host_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    const fs::path config = dir / fs::path(u8"配置");
+    fs::create_directory(config);
+    std::ofstream(config / "QORN.ini", std::ios::binary)
+        << "[PipeSet0]\r\nPipeNO=7\r\nPipeName=" << veldar::os::Utf8ToCp936("主通道") << "\r\n";
+    std::ofstream(dir / "host.ini", std::ios::binary)
+        << "[Log]\nDirectory=" << dir.string() << "/" << veldar::os::Utf8ToCp936("日志") << "\n";
+    int status = -1;
+    const std::string shown = RunProgram("VELDAR_CONFIG_DIR='" + config.string() +
+                                             "' NO_COLOR=1 '" VELDAR_HOST_PROGRAM "' --module '" VELDAR_MODULE_PATH
+                                             "' --settings '" + (dir / "host.ini").string() + "' pipes",
+                                         status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(shown, "7,主通道\n");
+    std::set<fs::path> names;
+    for (auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename());
+    EXPECT_EQ(names, (std::set<fs::path>{fs::path(u8"配置"), fs::path(u8"日志"), "host.ini"}));
+    int files = 0;
+    for (auto& e : fs::directory_iterator(dir / fs::path(u8"日志")))
+        files += e.path().filename().string().rfind("SmsService", 0) == 0;
+    EXPECT_EQ(files, 1);
     fs::remove_all(dir);
 }
 
