@@ -17,6 +17,18 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
+std::string Key(std::size_t i) {
+    return "K" + std::to_string(i);
+}
+
+// A section [S] whose keys K0, K1, ... hold the `field` of each case.
+template <typename Case, std::size_t N>
+std::string NumberedSection(const Case (&cases)[N], const char* Case::*field) {
+    std::string text = "[S]\n";
+    for (std::size_t i = 0; i < N; ++i) text += Key(i) + "=" + cases[i].*field + "\n";
+    return text;
+}
+
 TEST(IniFile, ReadsWithWindowsRules) {
     TempDir dir;
     const std::string path = dir.File("a.ini");
@@ -70,15 +82,12 @@ TEST(IniFile, IntegersAndBooleans) {
     };
     TempDir dir;
     const std::string path = dir.File("n.ini");
-    std::string text = "[S]\n";
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        text += "K" + std::to_string(i) + "=" + cases[i].value + "\n";
-    WriteFile(path, text);
+    WriteFile(path, NumberedSection(cases, &Case::value));
     IniFile ini(path);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].value);
-        EXPECT_EQ(ini.ReadInteger("S", "K" + std::to_string(i), -7), cases[i].integer);
-        EXPECT_EQ(ini.ReadBool("S", "K" + std::to_string(i), true), cases[i].boolean);
+        EXPECT_EQ(ini.ReadInteger("S", Key(i), -7), cases[i].integer);
+        EXPECT_EQ(ini.ReadBool("S", Key(i), true), cases[i].boolean);
     }
     EXPECT_FALSE(ini.ReadBool("S", "K12", false));  // unreadable keeps a false default too
 }
@@ -117,15 +126,12 @@ TEST(IniFile, QuotedValues) {
     };
     TempDir dir;
     const std::string path = dir.File("q.ini");
-    std::string file = "[S]\n";
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        file += "K" + std::to_string(i) + "=" + cases[i].written + "\n";
-    WriteFile(path, file);
+    WriteFile(path, NumberedSection(cases, &Case::written));
     IniFile ini(path);
     const std::vector<os::IniSection> sections = ini.ReadAllSections();
     ASSERT_EQ(sections.size(), 1u);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const std::string key = "K" + std::to_string(i);
+        const std::string key = Key(i);
         EXPECT_EQ(ini.ReadString("S", key, "d"), cases[i].read) << cases[i].written;
         EXPECT_EQ(sections[0].ReadString(key, "d"), cases[i].read) << cases[i].written;
     }
@@ -135,13 +141,13 @@ TEST(IniFile, QuotedValues) {
     IniFile out(dir.File("out.ini"));
     std::vector<std::pair<std::string, std::string>> entries;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const std::string key = "K" + std::to_string(i);
+        const std::string key = Key(i);
         out.WriteString("One", key, cases[i].read);
         entries.emplace_back(key, cases[i].read);
     }
     out.ReplaceSections([](const std::string&) { return false; }, {{"Whole", entries}});
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const std::string key = "K" + std::to_string(i);
+        const std::string key = Key(i);
         EXPECT_EQ(out.ReadString("One", key, "d"), cases[i].read) << cases[i].read;
         EXPECT_EQ(out.ReadString("Whole", key, "d"), cases[i].read) << cases[i].read;
     }
