@@ -112,18 +112,18 @@ ProviderFamily FamilyOf(const std::string& provider) {
     return ProviderFamily::Other;
 }
 
-const char* FamilyName(ProviderFamily family) {
+// The family's name as the operator's override names it.
+const char* OverrideName(ProviderFamily family) {
     switch (family) {
         case ProviderFamily::Oracle:
             return "Oracle";
         case ProviderFamily::SqlServer:
             return "SQLServer";
-        case ProviderFamily::Odbc:
-            return "ODBC";
         case ProviderFamily::Db2:
             return "DB2";
+        case ProviderFamily::Odbc:
         case ProviderFamily::Other:
-            return "Other";
+            break;
     }
     return "Other";
 }
@@ -366,7 +366,7 @@ std::string ToOdbcConnectionString(const std::string& adoConnectionString,
     }
     std::string driver = overrides.For(family);
     if (!driver.empty() && !installed(driver))
-        throw AdoError("IM002", "ODBC driver \"" + driver + "\" set for " + FamilyName(family) +
+        throw AdoError("IM002", "ODBC driver \"" + driver + "\" set for " + OverrideName(family) +
                                     " is not installed (installed: " + InstalledList(installedDrivers) + ")");
     if (driver.empty()) driver = PreferredDriver(family, installedDrivers);
     if (driver.empty() && family == ProviderFamily::Odbc)
