@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+
 #include "os/paths.h"
 
 namespace veldar::host_tool {
@@ -55,9 +57,10 @@ bool Module::Load(const std::string& path, std::string& error) {
 }
 
 std::string DefaultModulePath() {
-    std::string beside = os::HostExecutableDir() + "libVELDAR.so";
+    const std::string dir = os::HostExecutableDir();
+    std::string beside = dir + "libVELDAR.so";
     if (os::FileExists(beside)) return beside;
-    return VELDAR_BUILT_MODULE;
+    return (std::filesystem::path(dir) / VELDAR_BUILT_MODULE).lexically_normal().string();
 }
 
 }  // namespace veldar::host_tool

@@ -47,7 +47,8 @@ class Module {
     ModuleExports exports_;
 };
 
-// libVELDAR.so beside the executable when there is one, else the one of the build tree.
+// libVELDAR.so beside the executable when there is one, else the build tree's
+// (by its path relative to the executable's folder).
 std::string DefaultModulePath();
 
 }  // namespace veldar::host_tool
