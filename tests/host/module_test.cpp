@@ -18,6 +18,10 @@
 #include "support/platform.h"
 #include "veldar/exports.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,6 +30,12 @@ namespace fs = std::filesystem;
 const std::string kMain = "\xD6\xF7\xCD\xA8\xB5\xC0";
 const std::string kSpare = "\xB1\xB8\xD3\xC3";
 const std::string kChannel = "\xCD\xA8\xB5\xC0";
+
+// The built module, or the one VELDAR_MODULE names (an installed package's).
+std::string ModulePath() {
+    const char* named = std::getenv("VELDAR_MODULE");
+    return named && *named ? named : VELDAR_MODULE_PATH;
+}
 
 struct Exports {
     decltype(&StartVELDARSendThread) StartSend;
@@ -57,8 +67,8 @@ class LoadedModule {
   public:
     explicit LoadedModule(const std::string* ini) : dir_(veldar::test::MakeTempDir("veldar_module_")) {
         if (ini) std::ofstream(dir_ / "QORN.ini", std::ios::binary) << *ini;
-        const fs::path copy = dir_ / fs::path(VELDAR_MODULE_PATH).filename();
-        fs::copy_file(VELDAR_MODULE_PATH, copy);
+        const fs::path copy = dir_ / fs::path(ModulePath()).filename();
+        fs::copy_file(ModulePath(), copy);
         veldar::test::SetEnv("VELDAR_CONFIG_DIR", dir_.string());
         library_ = std::make_unique<veldar::test::SharedLibrary>(copy);
         e.StartSend = Resolve<decltype(e.StartSend)>("StartVELDARSendThread");
@@ -222,8 +232,8 @@ TEST(Module, UnreadableSettingsLeaveTheModuleWithoutPipes) {
     // QORN.ini is a folder here: loading fails, the host lives on.
     const fs::path dir = veldar::test::MakeTempDir("veldar_module_");
     fs::create_directory(dir / "QORN.ini");
-    const fs::path copy = dir / fs::path(VELDAR_MODULE_PATH).filename();
-    fs::copy_file(VELDAR_MODULE_PATH, copy);
+    const fs::path copy = dir / fs::path(ModulePath()).filename();
+    fs::copy_file(ModulePath(), copy);
     veldar::test::SetEnv("VELDAR_CONFIG_DIR", dir.string());
     {
         veldar::test::SharedLibrary library(copy);
@@ -286,7 +296,7 @@ TEST(Module, DynamicSymbolsAreExactlyTheTwentyExports) {
                                             "CheckVELDARVersion",
                                             "GetVELDARVersion",
                                             "VELDARSet"};
-    const std::string command = std::string("nm -D --defined-only '") + VELDAR_MODULE_PATH + "'";
+    const std::string command = std::string("nm -D --defined-only '") + ModulePath() + "'";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::set<std::string> names;
@@ -301,6 +311,53 @@ TEST(Module, DynamicSymbolsAreExactlyTheTwentyExports) {
     }
     ASSERT_EQ(pclose(pipe), 0);
     EXPECT_EQ(names, expected);
+}
+#endif
+
+#if defined(_WIN32)
+// The DLL's properties as Windows shows them: its version resource.
+std::wstring VersionValue(const std::vector<char>& info, const wchar_t* name) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\080404B0\\") + name;
+    if (!VerQueryValueW(info.data(), path.c_str(), &value, &length) || length == 0) return L"<missing>";
+    return static_cast<const wchar_t*>(value);
+}
+
+std::wstring Wide(const char* utf8) {
+    std::wstring out(64, L'\0');
+    out.resize(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.data(), 64) - 1));
+    return out;
+}
+
+TEST(Module, VersionResourceCarriesTheProjectVersion) {
+    const std::wstring path = fs::path(ModulePath()).wstring();
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    ASSERT_GT(size, 0u) << "no version resource";
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "%lu.%lu.%lu.%lu", fixed->dwFileVersionMS >> 16,
+                  fixed->dwFileVersionMS & 0xFFFF, fixed->dwFileVersionLS >> 16, fixed->dwFileVersionLS & 0xFFFF);
+    EXPECT_STREQ(numbers, VELDAR_PROJECT_VERSION);
+    EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+    EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
+    EXPECT_EQ(VersionValue(info, L"FileVersion"), Wide(VELDAR_PROJECT_VERSION));
+    EXPECT_EQ(VersionValue(info, L"ProductVersion"), Wide(VELDAR_PROJECT_VERSION));
+    EXPECT_EQ(VersionValue(info, L"ProductName"), L"VELDAR");
+    EXPECT_EQ(VersionValue(info, L"FileDescription"), Wide(VELDAR_PROJECT_DESCRIPTION));
+
+    // the same version as the module answers the host
+    LoadedModule m(nullptr);
+    char answer[64] = {};
+    m.e.GetVersion(answer);
+    EXPECT_EQ(std::string(answer).substr(0, std::strlen(VELDAR_PROJECT_VERSION) + 1),
+              std::string(VELDAR_PROJECT_VERSION) + ";");
 }
 #endif
 
