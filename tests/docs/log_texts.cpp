@@ -1,6 +1,7 @@
 #include "log_texts.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
