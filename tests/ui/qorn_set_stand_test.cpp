@@ -154,5 +154,16 @@ TEST_F(SettingsOnStand, ACorrectionWhoseCountFailsWritesNothing) {
               std::string::npos);
 }
 
+// The packages' sample QORN.ini (made by veldar-qorn) is what the dialog saves
+// for one new pipe in an empty file.
+TEST_F(SettingsOnStand, ANewPipeIsSavedAsThePackagesSample) {
+    ui::TQORNSetLogic logic(Context(), Config());
+    logic.Add();
+    ASSERT_TRUE(logic.Confirm());
+    const std::string sample = testing::ReadFile(VELDAR_SAMPLE_SETTINGS);
+    ASSERT_FALSE(sample.empty()) << VELDAR_SAMPLE_SETTINGS;
+    EXPECT_EQ(testing::ReadFile(IniPath()), sample);
+}
+
 }  // namespace
 }  // namespace veldar::test
