@@ -31,7 +31,6 @@ class WorkerLog {
     void ToFile(const std::string& text) const;
 
     TLogWriter* Writer() const { return writer_; }
-    const std::string& Prefix() const { return prefix_; }
 
   private:
     TLogWriter* writer_;

@@ -12,13 +12,12 @@ std::string LibraryFileName(const std::string& baseName);
 
 class Library {
   public:
-    // Loads the file at `path`; Loaded() tells whether it was found and loaded.
+    // Loads the file at `path`; one that cannot be loaded exports nothing.
     explicit Library(const std::string& path);
     ~Library();
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 
-    bool Loaded() const { return handle_ != nullptr; }
     // The address of an exported function, or null when it is not exported.
     void* Symbol(const std::string& name) const;
 

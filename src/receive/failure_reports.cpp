@@ -15,7 +15,7 @@ constexpr const char* kTimePattern = "yyyymmddhhnnss";
 }  // namespace
 
 std::string ReportFetchStatement(std::int32_t version, GatewayKind gatewayKind) {
-    if (version == 1) {
+    if (IsInterface13(version)) {
         if (gatewayKind == GatewayKind::Oracle)
             return "select * from  \r\n( \r\n  select id, rpttime as stime, phone, msg, errorcode as status, "
                    "sid "
@@ -43,7 +43,7 @@ std::string ReportFetchStatement(std::int32_t version, GatewayKind gatewayKind) 
 }
 
 std::string ReportMarkStatement(std::int32_t version) {
-    return version == 1 ? "update tb_history set readflag = 1 where id = ?"
+    return IsInterface13(version) ? "update tb_history set readflag = 1 where id = ?"
                         : "update tb_history set spno = 'DONE' where id = ?";
 }
 
@@ -122,7 +122,7 @@ void TReceiveThread::MarkReport(const Report& report) {
     } catch (const std::exception& e) {
         log_.Error(Format(GBK("标记已处理失败短信出错：%s"), e.what()));
         log_.ToFile(reportMarkQuery_.Describe());
-        os::SleepMs(2000);
+        os::SleepMs(pause::kAfterErrorMs);
         if (Lost(e)) CheckGateway();
     }
 }

@@ -55,7 +55,7 @@ void TReceiveThread::AddText(ado::StoredProc& proc, const char* name, int size, 
 }
 
 TReceiveThread::HandOver TReceiveThread::HandOverFailed(const std::exception& e) {
-    os::SleepMs(2000);
+    os::SleepMs(pause::kAfterErrorMs);
     if (!Lost(e)) return HandOver::Failed;
     CheckPlatform();
     return HandOver::Lost;
@@ -107,10 +107,10 @@ void TReceiveThread::Execute() {
 // the thread.
 bool TReceiveThread::RunCycle() {
     if (!TakeUplinkMessages() || Terminated()) return false;
-    os::SleepMs(2000);
+    os::SleepMs(pause::kAfterUplinksMs);
     if (config_.ProcessFail) TakeFailureReports();
     if (Terminated()) return false;
-    os::SleepMs(3000);
+    os::SleepMs(pause::kAfterReportsMs);
     return true;
 }
 
@@ -127,7 +127,7 @@ bool TReceiveThread::OpenFetch(ado::Query& query, const std::string& statement,
         return true;
     } catch (const std::exception& e) {
         log_.Error(Format(errorLine, e.what()));
-        os::SleepMs(2000);
+        os::SleepMs(pause::kAfterErrorMs);
         if (Lost(e)) {
             CheckGateway();
         } else {
@@ -144,7 +144,7 @@ bool TReceiveThread::CheckPlatform() {
 bool TReceiveThread::CheckGateway() {
     // the gateway check pauses before it tells a lost connection from others
     return CheckGatewayConnection(log_, gatewayConn_, gatewayCheckQuery_, gatewayKind_, config_.ConnStr,
-                                  GatewayTexts(), 2000);
+                                  GatewayTexts(), pause::kAfterErrorMs);
 }
 
 }  // namespace veldar

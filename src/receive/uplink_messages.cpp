@@ -10,13 +10,13 @@ namespace veldar {
 
 std::string UplinkFetchStatement(std::int32_t version, GatewayKind gatewayKind) {
     if (gatewayKind == GatewayKind::Oracle)
-        return version == 1
+        return IsInterface13(version)
                    ? "select * from \r\n( \r\n  select id, stime, Phone as userid, Msg as detail \r\n  "
                      "from tb_control \r\n  order by id \r\n) \r\nwhere rownum <= 50"
                    : "select * from \r\n( \r\n  select id, stime, userid, detail \r\n  from tb_control "
                      "\r\n  order by id \r\n) \r\nwhere rownum <= 50";
     if (gatewayKind == GatewayKind::SqlServer)
-        return version == 1 ? "select top 50 id, stime, Phone as userid, Msg as detail \r\nfrom tb_control"
+        return IsInterface13(version) ? "select top 50 id, stime, Phone as userid, Msg as detail \r\nfrom tb_control"
                             : "select top 50 id, stime, userid, detail \r\nfrom tb_control";
     return {};
 }
@@ -102,7 +102,7 @@ bool TReceiveThread::DeleteUplink(const Uplink& uplink) {
     } catch (const std::exception& e) {
         log_.Error(Format(GBK("删除或标记已接收上行短信出错：%s"), e.what()));
         log_.ToFile(uplinkDeleteQuery_.Describe());
-        os::SleepMs(2000);
+        os::SleepMs(pause::kAfterErrorMs);
         if (!Lost(e)) {
             log_.Error(GBK("需要人工处理."));
             return false;
@@ -114,7 +114,7 @@ bool TReceiveThread::DeleteUplink(const Uplink& uplink) {
             log_.Error(UplinkDeleteStatement(uplink.id));
             return true;
         }
-        os::SleepMs(3000);
+        os::SleepMs(pause::kGatewayRetryMs);
     }
     try {
         remove();
@@ -122,7 +122,7 @@ bool TReceiveThread::DeleteUplink(const Uplink& uplink) {
     } catch (const std::exception& e) {
         log_.Error(Format(GBK("重新删除或标记已接收上行短信失败：%s"), e.what()));
         log_.ToFile(uplinkDeleteQuery_.Describe());
-        os::SleepMs(2000);
+        os::SleepMs(pause::kAfterErrorMs);
     }
     return true;
 }

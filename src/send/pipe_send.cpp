@@ -64,7 +64,7 @@ void TPipeSend::Build(TVELDAR& pipes) {
                     built->Terminate();
                     return;
                 }
-                os::SleepMs(200);
+                os::SleepMs(pause::kThreadStartGapMs);
             }
         }
     } catch (...) {

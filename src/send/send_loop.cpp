@@ -47,7 +47,7 @@ struct TSendThread::Row {
 bool TSendThread::PauseUntil(os::Clock::TimePoint since, std::int64_t seconds) {
     while (os::SecondsBetween(since, os::Now()) <= seconds) {
         if (Terminated()) return false;
-        os::SleepMs(1200);
+        os::SleepMs(pause::kSendStepMs);
     }
     return true;
 }
@@ -82,7 +82,7 @@ TSendThread::Cycle TSendThread::RunCycle(bool& pauseLong, bool& pauseEmpty) {
     if (pauseLong) {
         pauseLong = false;
         pauseEmpty = false;
-        if (!PauseUntil(cycleStart_, 60)) return Cycle::Exit;
+        if (!PauseUntil(cycleStart_, pause::kFailedSendCycleSeconds)) return Cycle::Exit;
     }
     if (pauseEmpty) {
         pauseEmpty = false;
@@ -189,7 +189,7 @@ bool TSendThread::ReadAllowance(int& allowance) {
         LogError(log_.Writer(),
                  Format(GBK("[岚禾汇讯短信发送线程%d]获取预计短信拆分条数失败: %s."), ThreadNo, e.what()));
         LogToFile(log_.Writer(), statusQuery_.Describe());
-        os::SleepMs(2000);
+        os::SleepMs(pause::kAfterErrorMs);
         return false;
     }
 }
@@ -273,7 +273,7 @@ int TSendThread::PrepareParts(const Row& row) {
     } catch (const std::exception& e) {
         LogError(log_.Writer(), Format(GBK("长短信后补广告词出错: %s."), e.what()));
         LogToFile(log_.Writer(), Format(GBK("长短信后补广告词出错：%s"), e.what()));
-        os::SleepMs(2000);
+        os::SleepMs(pause::kAfterErrorMs);
         content = row.content;
     }
     parts_.push_back(content);
@@ -335,7 +335,7 @@ bool TSendThread::InsertPart(const Row& row, const std::string& text, const std:
 void TSendThread::PartFailed(const std::exception& e, const std::string& text, bool (TSendThread::*check)(),
                              const std::string& statement) {
     log_.Error(text);
-    os::SleepMs(2000);
+    os::SleepMs(pause::kAfterErrorMs);
     if (Lost(e)) {
         (this->*check)();
     } else {
@@ -354,7 +354,7 @@ void TSendThread::EndClaim(Call call, Report report) {
             return;
         } catch (const std::exception& e) {
             report(e);
-            os::SleepMs(1200);
+            os::SleepMs(pause::kSendStepMs);
             if (!Lost(e) || !CheckPlatform() || attempt > 1) return;
         }
     }

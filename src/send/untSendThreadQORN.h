@@ -50,14 +50,6 @@ class TSendThread : public os::Thread {
     std::atomic<WorkerState> State{WorkerState::Created};
     std::atomic<std::int32_t> SentCount{0};
 
-    const std::string& ClientIp() const { return clientIp_; }
-    const std::string& Segments() const { return segments_; }
-    bool LongMobile() const { return longMobile_; }
-    bool LongUnicom() const { return longUnicom_; }
-    bool LongTelecom() const { return longTelecom_; }
-    int SignLength() const { return signLength_; }
-    bool HasParam2() const { return hasParam2_; }
-
     bool CheckPlatform();
     bool CheckGateway();
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ado/ado.h"
+#include "common/codes.h"
 #include "common/format.h"
 #include "common/log_writer.h"
 #include "os/ascii.h"
@@ -48,7 +49,7 @@ TPipeFields FieldsOf(const TVELDARItem& p) {
     f.ThreadCnt = std::to_string(p.SendThreadCnt);
     f.FetchSep = std::to_string(p.FetchSep);
     f.Version10 = p.Version == 0;
-    f.Version13 = p.Version == 1;
+    f.Version13 = IsInterface13(p.Version);
     f.SendId = p.SendId;
     f.XTBS = p.XTBS;
     f.MonthMax = std::to_string(p.MonthMax);
@@ -116,7 +117,7 @@ void TQORNSetLogic::StoreFields(TVELDARItem& p) const {
     if (f.Version10) {
         p.Version = 0;
     } else if (f.Version13) {
-        p.Version = 1;
+        p.Version = kInterface13Version;
     }
     p.SendId = os::Trim(f.SendId);
     p.XTBS = os::Trim(f.XTBS);
