@@ -35,12 +35,12 @@ std::int64_t IntOrZero(const ado::Field& f) {
 
 }  // namespace
 
-THallRouter::THallRouter(ado::Connection& connection)
-    : hallState_(connection, "hall state", router_sql::kHallState),
-      hallCutFlag_(connection, "hall cut flag", router_sql::kHallCutFlag),
-      rootCandidates_(connection, "root candidates", router_sql::kRootCandidates),
-      currentNode_(connection, "current node", router_sql::kCurrentNode),
-      nodeCandidates_(connection, "node candidates", router_sql::kNodeCandidates) {}
+THallRouter::THallRouter(ado::Connection& connection, TLookupLoss* loss)
+    : hallState_(connection, "hall state", router_sql::kHallState, loss),
+      hallCutFlag_(connection, "hall cut flag", router_sql::kHallCutFlag, loss),
+      rootCandidates_(connection, "root candidates", router_sql::kRootCandidates, loss),
+      currentNode_(connection, "current node", router_sql::kCurrentNode, loss),
+      nodeCandidates_(connection, "node candidates", router_sql::kNodeCandidates, loss) {}
 
 bool THallRouter::RouteByHall(const std::string& mobile, std::string& text, std::string& hallType,
                               TRouteObserver* observer) {

@@ -32,10 +32,15 @@ std::size_t TStringMgr::Find(const std::string& text, const std::string& sub, st
     return std::string::npos;
 }
 
-std::string TStringMgr::LeftBytes(const std::string& text, std::size_t count) {
-    if (count >= text.size()) return text;
+std::size_t TStringMgr::CharCount(const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); i += CharLength(text, i)) ++n;
+    return n;
+}
+
+std::string TStringMgr::LeftChars(const std::string& text, std::size_t count) {
     std::size_t i = 0;
-    while (i + CharLength(text, i) <= count) i += CharLength(text, i);
+    for (; i < text.size() && count > 0; --count) i += CharLength(text, i);
     return text.substr(0, i);
 }
 

@@ -41,9 +41,10 @@ class TStringMgr {
     // 0-based index of the first occurrence of sub at or after fromIndex that
     // starts on a character boundary; npos when none or sub is empty.
     static std::size_t Find(const std::string& text, const std::string& sub, std::size_t fromIndex = 0);
-    // The first `count` bytes of text, one fewer when the last of them would
-    // be the lead byte of a double-byte character.
-    static std::string LeftBytes(const std::string& text, std::size_t count);
+    // Characters, a double-byte character counting one.
+    static std::size_t CharCount(const std::string& text);
+    // The first `count` characters of text, or all of it.
+    static std::string LeftChars(const std::string& text, std::size_t count);
 };
 
 }  // namespace veldar

@@ -21,21 +21,26 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// A word no table knows may hold a glued password: the trail gives its length only.
+std::string Unshown(const std::string& word) {
+    return "a word of " + std::to_string(word.size()) + " bytes";
+}
+
 bool IsAllowedInCode(char c) {
     return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '#' || c == '*' || c == '-';
 }
 
 }  // namespace
 
-TTaskCodes::TTaskCodes(ado::Connection& connection)
-    : taskByCode_(connection, "task by code", router_sql::kTaskByCode),
-      taskValidation_(connection, "task validation", router_sql::kTaskValidation),
-      taskValidationAnyType_(connection, "task validation, any type", router_sql::kTaskValidationAnyType),
-      hallTask_(connection, "hall task", router_sql::kHallTask),
-      plainDummy_(connection, "plain dummy", router_sql::kPlainDummy),
-      patternDummies_(connection, "pattern dummies", router_sql::kPatternDummies),
-      accountCount_(connection, "account count", router_sql::kAccountCount),
-      splitCandidates_(connection, "split candidates", router_sql::kSplitCandidates) {}
+TTaskCodes::TTaskCodes(ado::Connection& connection, TLookupLoss* loss)
+    : taskByCode_(connection, "task by code", router_sql::kTaskByCode, loss),
+      taskValidation_(connection, "task validation", router_sql::kTaskValidation, loss),
+      taskValidationAnyType_(connection, "task validation, any type", router_sql::kTaskValidationAnyType, loss),
+      hallTask_(connection, "hall task", router_sql::kHallTask, loss),
+      plainDummy_(connection, "plain dummy", router_sql::kPlainDummy, loss),
+      patternDummies_(connection, "pattern dummies", router_sql::kPatternDummies, loss),
+      accountCount_(connection, "account count", router_sql::kAccountCount, loss),
+      splitCandidates_(connection, "split candidates", router_sql::kSplitCandidates, loss) {}
 
 bool TTaskCodes::IsKnownCode(const std::string& word, TRouteObserver* observer) {
     std::string w = os::UpperAscii(word);
@@ -60,7 +65,7 @@ bool TTaskCodes::IsKnownCode(const std::string& word, TRouteObserver* observer) 
             Trail(observer, hallTask_.Name(), [&] { return w + " is a hall task"; });
             return true;
         }
-        Trail(observer, "known code", [&] { return os::UpperAscii(word) + " is no known code"; });
+        Trail(observer, "known code", [&] { return Unshown(word) + " is no known code"; });
         return false;
     } catch (const ado::AdoError& e) {
         TrailError(observer, step->Name(), e);
@@ -132,7 +137,7 @@ TTaskResolution TTaskCodes::ResolveTask(const std::string& mobile, const std::st
                 const int subtype = patterns.FieldByName("l_dummysubtype").AsInteger();
                 // a workflow task's patterns name only the leading part; the cut code stays for later rows
                 if (os::Trim(patterns.FieldByName("c_workflow").AsString()) == "1")
-                    c = TStringMgr::LeftBytes(c, pattern.size());
+                    c = TStringMgr::LeftChars(c, TStringMgr::CharCount(pattern));
                 if (MatchCodePattern(pattern, c, subtype) != 1) continue;
                 r.DummyFound = true;
                 r.DummyCode = c;
@@ -145,7 +150,7 @@ TTaskResolution TTaskCodes::ResolveTask(const std::string& mobile, const std::st
                 break;
             }
             if (!r.DummyFound) {
-                Trail(observer, step->Name(), [&] { return "nothing stands behind " + c; });
+                Trail(observer, step->Name(), [&] { return "nothing stands behind " + Unshown(c); });
                 return r;
             }
         }

@@ -24,7 +24,8 @@ struct TTaskResolution {
 
 class TTaskCodes {
   public:
-    explicit TTaskCodes(ado::Connection& connection);
+    // `loss` hears of the lost connections its lookups meet.
+    explicit TTaskCodes(ado::Connection& connection, TLookupLoss* loss = nullptr);
 
     // A task code, a plain dummy code of a task, or an active hall task's
     // code. A database error answers false.

@@ -37,6 +37,10 @@ class TUplinkRouter {
 
     TUplinkRoute RouteUplink(const std::string& mobile, const std::string& received,
                              TRouteObserver* observer = nullptr);
+    // The error of a lookup of the last message that found the platform
+    // connection lost, empty when none did. The route is then no answer for
+    // the message, and its Content may hold the password in the clear.
+    const std::string& LostConnection() const { return loss_.Error(); }
     // One message on a router of its own.
     static TUplinkRoute RouteUplink(ado::Connection& connection, const std::string& mobile,
                                     const std::string& received, TRouteObserver* observer = nullptr);
@@ -46,6 +50,7 @@ class TUplinkRouter {
     std::string MaskPassword(const std::string& password, TRouteObserver* observer = nullptr);
 
   private:
+    TLookupLoss loss_;
     THallRouter hall_;
     TTaskCodes codes_;
     TLookup passwordMode_;

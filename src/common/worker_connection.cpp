@@ -21,20 +21,25 @@ bool ConnectWorker(const WorkerLog& log, ado::Connection& connection, const Data
 
 bool CheckWorkerConnection(const WorkerLog& log, ado::Connection& connection, ado::Query& query,
                            const std::string& statement, const std::string& restoreConnStr,
-                           const DatabaseTexts& texts, int pauseMs) {
+                           const DatabaseTexts& texts, int pauseMs, bool* failedBefore) {
     auto probe = [&] {
         query.Close();
         query.SetSql(statement);
         query.Open();
         query.Close();
     };
+    auto answer = [&](bool passed) {
+        if (failedBefore) *failedBefore = !passed;
+        return passed;
+    };
     try {
         probe();
-        return true;
+        if (failedBefore && *failedBefore) log.Info(texts.reconnected);
+        return answer(true);
     } catch (const std::exception& e) {
         log.Error(Format(texts.checkFailed, e.what()));
         if (pauseMs > 0) os::SleepMs(pauseMs);
-        if (!TDBErrorType::IsConnectionLost(e)) return false;
+        if (!TDBErrorType::IsConnectionLost(e)) return answer(false);
     }
     log.Info(texts.lost);
     // Our driver manager keeps no pooled connection to discard: closing and
@@ -45,22 +50,22 @@ bool CheckWorkerConnection(const WorkerLog& log, ado::Connection& connection, ad
         connection.Open();
         probe();
         log.Info(texts.reconnected);
-        return true;
+        return answer(true);
     } catch (const std::exception& e) {
         if (!texts.reconnectFailed.empty()) log.ToFile(Format(texts.reconnectFailed, e.what()));
-        return false;
+        return answer(false);
     }
 }
 
 bool CheckPlatformConnection(const WorkerLog& log, ado::Connection& connection, ado::Query& query,
-                             const THostContext* ctx, const DatabaseTexts& texts) {
+                             const THostContext* ctx, const DatabaseTexts& texts, bool* failedBefore) {
     std::string restore;
     try {
         restore = PlatformConnectionString(ctx);
     } catch (const std::exception&) {
         restore = connection.ConnectionString();
     }
-    return CheckWorkerConnection(log, connection, query, "select 1 from dual", restore, texts);
+    return CheckWorkerConnection(log, connection, query, "select 1 from dual", restore, texts, 0, failedBefore);
 }
 
 const char* GatewayCheckStatement(GatewayKind gatewayKind) {
@@ -69,9 +74,9 @@ const char* GatewayCheckStatement(GatewayKind gatewayKind) {
 
 bool CheckGatewayConnection(const WorkerLog& log, ado::Connection& connection, ado::Query& query,
                             GatewayKind gatewayKind, const std::string& connStr, const DatabaseTexts& texts,
-                            int pauseMs) {
+                            int pauseMs, bool* failedBefore) {
     return CheckWorkerConnection(log, connection, query, GatewayCheckStatement(gatewayKind), connStr, texts,
-                                 pauseMs);
+                                 pauseMs, failedBefore);
 }
 
 }  // namespace veldar

@@ -22,20 +22,22 @@ bool ConnectWorker(const WorkerLog& log, ado::Connection& connection, const Data
 
 // Runs the check statement. When it fails the error is logged, then (after
 // `pauseMs`) a lost connection is reopened with `restoreConnStr` and checked
-// once more. True when the connection serves statements.
+// once more. True when the connection serves statements. `failedBefore`,
+// when given, remembers a failed check, so that the first check that passes
+// after it logs the reconnection however the connection came back.
 bool CheckWorkerConnection(const WorkerLog& log, ado::Connection& connection, ado::Query& query,
                            const std::string& statement, const std::string& restoreConnStr,
-                           const DatabaseTexts& texts, int pauseMs = 0);
+                           const DatabaseTexts& texts, int pauseMs = 0, bool* failedBefore = nullptr);
 
 // The check of a worker's platform connection ("select 1 from dual"),
 // reopened with the host's connection string.
 bool CheckPlatformConnection(const WorkerLog& log, ado::Connection& connection, ado::Query& query,
-                             const THostContext* ctx, const DatabaseTexts& texts);
+                             const THostContext* ctx, const DatabaseTexts& texts, bool* failedBefore = nullptr);
 // The statement that checks a gateway connection of the kind.
 const char* GatewayCheckStatement(GatewayKind gatewayKind);
 // The check of a worker's gateway connection, in the dialect of its kind.
 bool CheckGatewayConnection(const WorkerLog& log, ado::Connection& connection, ado::Query& query,
                             GatewayKind gatewayKind, const std::string& connStr, const DatabaseTexts& texts,
-                            int pauseMs = 0);
+                            int pauseMs = 0, bool* failedBefore = nullptr);
 
 }  // namespace veldar

@@ -63,9 +63,17 @@ TReceiveThread::Report TReceiveThread::ReadReport() const {
     r.sendSerial = os::Trim(reportQuery_.FieldByName("sid").AsString());
     r.mobile = os::Trim(reportQuery_.FieldByName("phone").AsString());
     r.content = os::Trim(reportQuery_.FieldByName("msg").AsString());
-    const ado::Field sent = reportQuery_.FieldByName("stime");
-    r.sendTime = sent.IsNull() ? FormatNow(kTimePattern) : FormatDateTime(kTimePattern, sent.AsDateTime());
     r.reportTime = FormatNow(kTimePattern);
+    r.sendTime = r.reportTime;
+    const ado::Field sent = reportQuery_.FieldByName("stime");
+    if (!sent.IsNull()) {
+        try {
+            r.sendTime = FormatDateTime(kTimePattern, sent.AsDateTime());
+        } catch (const std::exception&) {
+            // a zero date some gateways keep: as good as none
+            log_.ToFile(Format(GBK("[serialno=%d]发送时间无法识别：%s，以当前时间代替"), r.id, sent.AsString()));
+        }
+    }
     r.errorInfo = os::Trim(reportQuery_.FieldByName("status").AsString());
     return r;
 }
@@ -75,18 +83,19 @@ void TReceiveThread::TakeFailureReports() {
     if (!OpenFetch(reportQuery_, fetch, GBK("获取失败短信出错：%s"))) return;
     if (reportQuery_.IsEmpty() || !CheckPlatform()) return;
 
+    std::string error;
     try {
-        for (; !reportQuery_.Eof(); reportQuery_.Next()) {
+        for (const Report& report : ReadBatch<Report>(reportQuery_, [this] { return ReadReport(); }, error)) {
             if (Terminated()) return;
-            const Report report = ReadReport();
             // A report whose hand-over was cut with the platform connection
             // stays unmarked, and a later cycle takes it again.
             if (HandOverReport(report) == HandOver::Lost) return;
             MarkReport(report);
         }
     } catch (const std::exception& e) {
-        log_.ToFile(Format(GBK("处理失败短信时出现错误：%s"), e.what()));
+        error = e.what();
     }
+    if (!error.empty()) log_.ToFile(Format(GBK("处理失败短信时出现错误：%s"), error));
 }
 
 TReceiveThread::HandOver TReceiveThread::HandOverReport(const Report& report) {
@@ -104,11 +113,12 @@ TReceiveThread::HandOver TReceiveThread::HandOverReport(const Report& report) {
         AddText(failProc_, "p_sendserial", 50, report.sendSerial);
         failProc_.ExecProc();
         FailCount.fetch_add(1);
+        reportLosses_.erase(report.id);
         return HandOver::Done;
     } catch (const std::exception& e) {
         log_.Error(Format(GBK("处理失败短信出错：%s"), e.what()));
         log_.ToFile(Format(GBK("[serialno=%d][Mobile=%s][%s]"), report.id, report.mobile, report.content));
-        return HandOverFailed(e);
+        return HandOverFailed(e, reportLosses_, report.id);
     }
 }
 

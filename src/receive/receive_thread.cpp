@@ -54,11 +54,22 @@ void TReceiveThread::AddText(ado::StoredProc& proc, const char* name, int size, 
                          ado::BoundValue::Text(value));
 }
 
-TReceiveThread::HandOver TReceiveThread::HandOverFailed(const std::exception& e) {
+TReceiveThread::HandOver TReceiveThread::HandOverFailed(const std::exception& e, Losses& losses,
+                                                        std::int64_t id) {
     os::SleepMs(pause::kAfterErrorMs);
-    if (!Lost(e)) return HandOver::Failed;
-    CheckPlatform();
-    return HandOver::Lost;
+    if (Lost(e)) return LossRepeated(losses, id);
+    losses.erase(id);
+    return HandOver::Failed;
+}
+
+TReceiveThread::HandOver TReceiveThread::LossRepeated(Losses& losses, std::int64_t id) {
+    constexpr int kLossesBeforeRefusal = 3;
+    // a platform that is really down never counts against the row
+    if (!CheckPlatform() || ++losses[id] < kLossesBeforeRefusal) return HandOver::Lost;
+    losses.erase(id);
+    log_.Error(Format(GBK("[serialno=%d]连续%d次处理时客服数据库连接断开，按处理出错处理"), id,
+                      kLossesBeforeRefusal));
+    return HandOver::Failed;
 }
 
 const DatabaseTexts& TReceiveThread::PlatformTexts() {
@@ -138,13 +149,14 @@ bool TReceiveThread::OpenFetch(ado::Query& query, const std::string& statement,
 }
 
 bool TReceiveThread::CheckPlatform() {
-    return CheckPlatformConnection(log_, platformConn_, platformCheckQuery_, hostContext_, PlatformTexts());
+    return CheckPlatformConnection(log_, platformConn_, platformCheckQuery_, hostContext_, PlatformTexts(),
+                                   &platformCheckFailed_);
 }
 
 bool TReceiveThread::CheckGateway() {
     // the gateway check pauses before it tells a lost connection from others
     return CheckGatewayConnection(log_, gatewayConn_, gatewayCheckQuery_, gatewayKind_, config_.ConnStr,
-                                  GatewayTexts(), pause::kAfterErrorMs);
+                                  GatewayTexts(), pause::kAfterErrorMs, &gatewayCheckFailed_);
 }
 
 }  // namespace veldar

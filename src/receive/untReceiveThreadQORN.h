@@ -1,10 +1,21 @@
 // The receive side: one receive thread per pipe that takes uplink messages
 // and failure reports out of the gateway database and hands them to the
 // platform, and the collection the receive exports drive.
+//
+// Where each part lives:
+//   receive_thread.cpp   a thread's construction, Execute and RunCycle, the
+//                        fetch, the two connection checks and texts, and what
+//                        both hand-overs share (HandOverFailed, LossRepeated)
+//   uplink_messages.cpp  TakeUplinkMessages: fetch, route, HandOverUplink,
+//                        DeleteUplink and its wait for the gateway
+//   failure_reports.cpp  TakeFailureReports: fetch, ReadReport,
+//                        HandOverReport, MarkReport
+//   pipe_receive.cpp     TPipeReceive and the side behind the exports
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,13 +73,27 @@ class TReceiveThread : public os::Thread {
     // False when the fetch failed: logged with `errorLine`, a pause, and a
     // lost gateway connection checked (any other error logs the statement).
     bool OpenFetch(ado::Query& query, const std::string& statement, const std::string& errorLine);
+    // Every fetched row read at once, since a gateway reconnection in the
+    // middle of a batch frees the query's rows. A row that cannot be read
+    // ends the list, its error in `readError`.
+    template <class Row, class Read>
+    static std::vector<Row> ReadBatch(ado::Query& query, Read read, std::string& readError);
     Report ReadReport() const;
+    Uplink ReadUplink() const;
     HandOver HandOverReport(const Report& report);
     void MarkReport(const Report& report);
     HandOver HandOverUplink(const Uplink& uplink);
+
+    // Hand-overs of one row (by id) that lost the platform connection while
+    // the platform answered right after.
+    using Losses = std::map<std::int64_t, int>;
     // What a hand-over does once it failed: a pause, and a lost platform
-    // connection is checked.
-    HandOver HandOverFailed(const std::exception& e);
+    // connection is checked and counted against the row.
+    HandOver HandOverFailed(const std::exception& e, Losses& losses, std::int64_t id);
+    // Lost, unless the platform answers the check and the row has lost it
+    // too often: a row that ends its own session every time would stop its
+    // pipe, so it takes the path of a refused hand-over (Failed).
+    HandOver LossRepeated(Losses& losses, std::int64_t id);
     static void AddText(ado::StoredProc& proc, const char* name, int size, const std::string& value);
     bool DeleteUplink(const Uplink& uplink);
     std::string OperatorCode() const;
@@ -78,6 +103,10 @@ class TReceiveThread : public os::Thread {
     const WorkerLog log_;
     TVELDARItem& config_;
     GatewayKind gatewayKind_ = GatewayKind::Other;
+    bool platformCheckFailed_ = false;
+    bool gatewayCheckFailed_ = false;
+    Losses reportLosses_;
+    Losses uplinkLosses_;
 
     ado::Connection platformConn_;
     ado::Query platformCheckQuery_;
@@ -91,6 +120,17 @@ class TReceiveThread : public os::Thread {
     ado::Query reportMarkQuery_;
     ado::Query gatewayCheckQuery_;
 };
+
+template <class Row, class Read>
+std::vector<Row> TReceiveThread::ReadBatch(ado::Query& query, Read read, std::string& readError) {
+    std::vector<Row> rows;
+    try {
+        for (; !query.Eof(); query.Next()) rows.push_back(read());
+    } catch (const std::exception& e) {
+        readError = e.what();
+    }
+    return rows;
+}
 
 // One receiving pipe and its thread (none when creating it failed).
 struct TPipeReceiveItem {

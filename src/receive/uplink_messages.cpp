@@ -30,21 +30,28 @@ struct TReceiveThread::Uplink {
     std::string mobile;
     std::string received;
     TUplinkRoute route;
+    std::string routeLost;  // the router met a lost connection
 };
+
+TReceiveThread::Uplink TReceiveThread::ReadUplink() const {
+    Uplink u;
+    u.id = uplinkQuery_.FieldByName("id").AsInt64();
+    u.mobile = os::Trim(uplinkQuery_.FieldByName("userid").AsString());
+    u.received = os::Trim(uplinkQuery_.FieldByName("detail").AsString());
+    return u;
+}
 
 bool TReceiveThread::TakeUplinkMessages() {
     const std::string fetch = UplinkFetchStatement(config_.Version, gatewayKind_);
     if (!OpenFetch(uplinkQuery_, fetch, GBK("获取上行短信出错：%s"))) return true;
     if (uplinkQuery_.IsEmpty() || !CheckPlatform()) return true;
 
+    std::string error;
     try {
-        for (; !uplinkQuery_.Eof(); uplinkQuery_.Next()) {
+        for (Uplink& uplink : ReadBatch<Uplink>(uplinkQuery_, [this] { return ReadUplink(); }, error)) {
             if (Terminated()) return true;
-            Uplink uplink;
-            uplink.id = uplinkQuery_.FieldByName("id").AsInt64();
-            uplink.mobile = os::Trim(uplinkQuery_.FieldByName("userid").AsString());
-            uplink.received = os::Trim(uplinkQuery_.FieldByName("detail").AsString());
             uplink.route = router_.RouteUplink(uplink.mobile, uplink.received);
+            uplink.routeLost = router_.LostConnection();
             if (uplink.route.AccountType == 0) uplink.route.Account = uplink.mobile;
             // A message whose hand-over was cut with the platform connection
             // stays in the gateway, and a later cycle takes it again.
@@ -52,13 +59,24 @@ bool TReceiveThread::TakeUplinkMessages() {
             if (!DeleteUplink(uplink)) return false;
         }
     } catch (const std::exception& e) {
-        log_.ToFile(Format(GBK("处理上行短信时出现错误：%s"), e.what()));
+        error = e.what();
     }
+    if (!error.empty()) log_.ToFile(Format(GBK("处理上行短信时出现错误：%s"), error));
     return true;
 }
 
 TReceiveThread::HandOver TReceiveThread::HandOverUplink(const Uplink& uplink) {
     const TUplinkRoute& route = uplink.route;
+    if (!uplink.routeLost.empty()) {
+        // The router's answers after a lost connection are none, and the
+        // unrouted text may hold a password: no hand-over, no row text.
+        log_.Error(Format(GBK("处理上行短信出错：%s"), uplink.routeLost));
+        os::SleepMs(pause::kAfterErrorMs);
+        const HandOver h = LossRepeated(uplinkLosses_, uplink.id);
+        if (h == HandOver::Failed)
+            log_.Error(Format(GBK("[serialno=%d][Mobile=%s][%s]"), uplink.id, uplink.mobile, GBK("内容未记录")));
+        return h;
+    }
     try {
         upProc_.Close();
         upProc_.ClearParameters();
@@ -77,12 +95,13 @@ TReceiveThread::HandOver TReceiveThread::HandOverUplink(const Uplink& uplink) {
         AddText(upProc_, "p_halltype", 10, route.HallType);
         upProc_.ExecProc();
         UpCount.fetch_add(1);
+        uplinkLosses_.erase(uplink.id);
         return HandOver::Done;
     } catch (const std::exception& e) {
         // both lines carry the routed text, in which a password is masked or encoded
         log_.Error(Format(GBK("处理上行短信出错：%s"), e.what()));
         log_.Error(Format(GBK("[serialno=%d][Mobile=%s][%s]"), uplink.id, uplink.mobile, route.Content));
-        return HandOverFailed(e);
+        return HandOverFailed(e, uplinkLosses_, uplink.id);
     }
 }
 

@@ -138,11 +138,13 @@ TEST(TStringMgr, SharedHelpers) {
     EXPECT_EQ(TStringMgr::Find(Gbk('[') + "[", "[", 0), 2u);
     EXPECT_EQ(TStringMgr::Find("ab", "abc", 0), std::string::npos);
 
-    EXPECT_EQ(TStringMgr::LeftBytes("abcdef", 3), "abc");
-    EXPECT_EQ(TStringMgr::LeftBytes("ab", 3), "ab");
-    EXPECT_EQ(TStringMgr::LeftBytes("ab" + Gbk('A') + "c", 3), "ab");  // never half a character
-    EXPECT_EQ(TStringMgr::LeftBytes("ab" + Gbk('A') + "c", 4), "ab" + Gbk('A'));
-    EXPECT_EQ(TStringMgr::LeftBytes("abc", 0), "");
+    EXPECT_EQ(TStringMgr::LeftChars("abcdef", 3), "abc");
+    EXPECT_EQ(TStringMgr::LeftChars("ab", 3), "ab");
+    EXPECT_EQ(TStringMgr::LeftChars("ab" + Gbk('A') + "c", 3), "ab" + Gbk('A'));  // a whole character
+    EXPECT_EQ(TStringMgr::LeftChars("abc", 0), "");
+    EXPECT_EQ(TStringMgr::LeftChars("a\x81", 5), "a\x81");  // a lead byte at the end stands alone
+    EXPECT_EQ(TStringMgr::CharCount("ab" + Gbk('A') + "c"), 4u);
+    EXPECT_EQ(TStringMgr::CharCount(""), 0u);
 }
 
 TEST(TStringMgr, LocalAddressIsDottedOrEmpty) {

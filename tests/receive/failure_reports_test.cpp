@@ -175,9 +175,10 @@ TEST_F(ReceiveSideTest, Interface13TakesReadflag0WithSendflag3IntoTheBasePackage
         "(2, null, '13800000002', 'b', 'E2', '12', 0, 2), (3, null, '13800000003', 'c', 'E3', '13', 1, 3), "
         "(4, null, '13800000004', 'd', 'E4', '14', null, 3), (5, null, '13800000005', 'e', 'E5', '15', 0, "
         "null), (6, null, '13800000006', 'f', null, '16', 0, 3)");
+    gw.Exec("insert into tb_control (stime, Phone, Msg) values (now(), '13900000001', 'cx up')");
 
     StartReceive();
-    ASSERT_TRUE(WaitFor([] { return GetVELDARFailCount() == 2; })) << LogText();
+    ASSERT_TRUE(WaitFor([] { return GetVELDARFailCount() == 2 && GetVELDARUpCount() == 1; })) << LogText();
     ASSERT_TRUE(WaitFor([&] { return clock_.SleptMs() > 4 * 5000; }));
     EndAndFree();
 
@@ -187,6 +188,7 @@ TEST_F(ReceiveSideTest, Interface13TakesReadflag0WithSendflag3IntoTheBasePackage
     EXPECT_EQ(fail[0], (std::vector<std::string>{"pkg_sms_up_base", "11", "20120602235958", "E1"}));
     EXPECT_EQ(fail[1][1], "16");
     EXPECT_EQ(fail[1][3], "");
+    EXPECT_EQ(platform_->Rows("select c_package, c_orcontent from tsms_up"), (Rows{{"pkg_sms_up_base", "cx up"}}));
     Rows flags = gw.Rows("select nvl(readflag, -1) from tb_history order by id");
     EXPECT_EQ(flags, (Rows{{"1"}, {"0"}, {"1"}, {"-1"}, {"0"}, {"1"}}));
 }
@@ -255,6 +257,9 @@ TEST_F(ReceiveSideTest, GatewaysWithoutAFetchStatementTakeTheFetchFailurePathEve
             if (errors(pipeNo, "获取失败短信出错：") < 3) return false;
         return true;
     })) << LogText();
+    // this run's threads, whatever an earlier run in the process counted
+    EXPECT_EQ(GetVELDARFailCount(), 0);
+    EXPECT_EQ(GetVELDARUpCount(), 0);
     EndAndFree();
     for (const auto& [pipeNo, provider] : pipes) {
         SCOPED_TRACE(provider);
@@ -266,8 +271,6 @@ TEST_F(ReceiveSideTest, GatewaysWithoutAFetchStatementTakeTheFetchFailurePathEve
     EXPECT_GE(LogCount("no fetch statement for a gateway of kind 3"), 6);
     // per cycle the two pauses of the loop and the pause after each failed fetch, three pipes in step
     EXPECT_GE(clock_.SleptMs(), 3 * 2 * 9000);
-    EXPECT_EQ(GetVELDARFailCount(), 0);
-    EXPECT_EQ(GetVELDARUpCount(), 0);
     EXPECT_EQ(gw.Count("select count(*) from tb_history where readflag = 0"), 3);
     EXPECT_EQ(gw.Count("select count(*) from tb_control"), 1);
 }
@@ -327,6 +330,7 @@ TEST_F(ReceiveSideTest, AFailedMarkLeavesTheReportToBeTakenAgain) {
         const char* fault;
         const char* gatewayLine;
     };
+    // the reconnection after a cut mark keeps the rows of the batch in hand
     const Case cases[] = {
         {"refused", "signal sqlstate '45000' set message_text = 'mark refused'", nullptr},
         {"cut", "kill connection connection_id()", "[岚禾汇讯通道11接收线程]重连SP数据库成功"},
@@ -352,6 +356,8 @@ TEST_F(ReceiveSideTest, AFailedMarkLeavesTheReportToBeTakenAgain) {
 
         // report 2 was handed over in the pass whose mark failed and once more afterwards
         EXPECT_EQ(HandedOver(*platform_), (std::map<std::string, int>{{"1", 1}, {"2", 2}, {"3", 1}}));
+        EXPECT_EQ(platform_->Rows("select c_sendserial from tsms_fail order by l_id"),
+                  (Rows{{"1"}, {"2"}, {"3"}, {"2"}}));
         EXPECT_EQ(LogCount("[岚禾汇讯通道11接收线程]标记已处理失败短信出错：") - errorsBefore, 1);
         EXPECT_GE(LogCount("update tb_history set readflag = 1 where id = ?"), 1);
         if (c.gatewayLine) {
@@ -359,6 +365,65 @@ TEST_F(ReceiveSideTest, AFailedMarkLeavesTheReportToBeTakenAgain) {
         }
         host::Pipes().Clear();
     }
+}
+
+TEST_F(ReceiveSideTest, AReportWhoseSendTimeCannotBeReadGoesWithTheCurrentTime) {
+    StandDatabase& gw = AddGateway(false, 1);
+    AddReceivePipe(13, gw, 1, true);
+    // a zero date, which the server keeps outside strict mode; the lowest id heads every pass
+    gw.Script(
+        "set sql_mode = ''//\n"
+        "insert into tb_history (id, rpttime, phone, msg, errorcode, sid, readflag, sendflag) values "
+        "(1, '0000-00-00 00:00:00', '13800000001', 'a', 'E1', '1', 0, 3), "
+        "(2, '2012-06-02 23:59:58', '13800000002', 'b', 'E2', '2', 0, 3)");
+
+    StartReceive();
+    ASSERT_TRUE(WaitFor([] { return GetVELDARFailCount() == 2; })) << LogText();
+    EndAndFree();
+    EXPECT_EQ(platform_->Rows("select c_sendserial, substr(c_sendtime, 1, 8), length(c_sendtime) from tsms_fail "
+                              "order by l_id"),
+              (Rows{{"1", "20120628", "14"}, {"2", "20120602", "14"}}));
+    EXPECT_EQ(gw.Count("select count(*) from tb_history where readflag = 1"), 2);
+    EXPECT_EQ(LogCount("[岚禾汇讯通道13接收线程][serialno=1]发送时间无法识别：0000-00-00 00:00:00，以当前时间代替"),
+              1)
+        << LogText();
+}
+
+TEST_F(ReceiveSideTest, AReportThatCannotBeReadEndsThePassAfterTheReportsBeforeIt) {
+    StandDatabase& gw = AddGateway(false, 1);
+    AddReceivePipe(14, gw, 1, true);
+    // an id that is no number, sorted after the others
+    gw.Exec("alter table tb_history modify id varchar(20) not null");
+    gw.Exec(
+        "insert into tb_history (id, rpttime, phone, msg, errorcode, sid, readflag, sendflag) values "
+        "('1', null, '13800000001', 'a', 'E', '1', 0, 3), ('2', null, '13800000002', 'b', 'E', '2', 0, 3), "
+        "('x3', null, '13800000003', 'c', 'E', '3', 0, 3)");
+
+    StartReceive();
+    ASSERT_TRUE(WaitFor([&] { return LogCount("[岚禾汇讯通道14接收线程]处理失败短信时出现错误：") >= 2; }))
+        << LogText();
+    EndAndFree();
+    EXPECT_EQ(HandedOver(*platform_), (std::map<std::string, int>{{"1", 1}, {"2", 1}}));
+    EXPECT_EQ(gw.Rows("select id from tb_history where readflag = 0"), (Rows{{"x3"}}));
+}
+
+TEST_F(ReceiveSideTest, ATerminateBetweenReportsLeavesTheRestOfTheBatch) {
+    StandDatabase& gw = AddGateway(false, 1);
+    AddReceivePipe(15, gw, 1, true);
+    // report 2's hand-over takes a moment of real time, in which the test ends the side
+    platform_->Script(
+        "create trigger trg_slow before insert on tsms_fail for each row "
+        "begin if :new.c_sendserial = '2' then do sleep(2); end if; end;");
+    SeedReports13(gw, 3);
+
+    StartReceive();
+    ASSERT_TRUE(WaitFor([&] { return platform_->Count("select count(*) from tsms_fail") == 1; })) << LogText();
+    EndVELDARReceiveThread();
+    ASSERT_TRUE(WaitFor([] { return !VELDARReceiveThreadIsRun(); })) << LogText();
+    FreeVELDARReceiveThread();
+    // the report in hand is finished, the next one never begun
+    EXPECT_EQ(HandedOver(*platform_), (std::map<std::string, int>{{"1", 1}, {"2", 1}}));
+    EXPECT_EQ(gw.Rows("select sid from tb_history where readflag = 0"), (Rows{{"3"}}));
 }
 
 TEST_F(ReceiveSideTest, LostConnectionsInTheMiddleOfPassesLoseNoReport) {

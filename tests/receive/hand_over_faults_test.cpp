@@ -143,6 +143,46 @@ INSTANTIATE_TEST_SUITE_P(
                      {"[岚禾汇讯通道31接收线程]需要人工处理.", "delete from tb_control where id = ? [5]"}}),
     [](const ::testing::TestParamInfo<HandOverCase>& p) { return std::string(p.param.name); });
 
+// The platform session lost during routing: every lookup after it answers
+// neutrally, so the message is not handed over (its unrouted text may hold a
+// password) and comes again in a later cycle, routed in full.
+TEST_F(HandOverFaults, ARouteThatMetALostConnectionIsNotHandedOver) {
+    platform_->Exec("insert into tsms_task (l_smsid, c_taskcode, c_smstype, c_validate) values (1, 'PW', '1', '1')");
+    platform_->Exec("delete from tsms_parameter where c_item = 'UpEncodePwdMode'");
+    platform_->Exec("insert into tsms_parameter (c_item, c_value) values ('UpEncodePwdMode', '1')");
+    StandDatabase& gw = AddGateway(false, 1);
+    AddReceivePipe(32, gw, 1, false);
+    gw.Exec("insert into tb_control (id, stime, Phone, Msg) values (2, now(), '13900770001', 'pw 654321 task-001')");
+    const int fired = ado::fault::FiredFaults();
+    ado::fault::FailNextExecution(At("c_validate", kLost));
+
+    StartReceive();
+    ASSERT_TRUE(WaitFor([] { return GetVELDARUpCount() == 1; })) << LogText();
+    EndAndFree();
+    EXPECT_EQ(ado::fault::FiredFaults(), fired + 1);
+    EXPECT_EQ(platform_->Rows("select c_content, c_pass, c_taskcode from tsms_up"),
+              (std::vector<std::vector<std::string>>{{"pw ****** task-001", "654321", "pw"}}));
+    EXPECT_EQ(LogCount("[岚禾汇讯通道32接收线程]处理上行短信出错：[08S01] cut by the test"), 1);
+    EXPECT_EQ(LogText().find("654321"), std::string::npos) << LogText();
+}
+
+TEST_F(HandOverFaults, ADeleteFailingAgainAfterTheReconnectionLeavesTheRowForALaterCycle) {
+    StandDatabase& gw = AddGateway(false, 1);
+    AddReceivePipe(33, gw, 1, false);
+    gw.Exec("insert into tb_control (id, stime, Phone, Msg) values (5, now(), '13900000001', 'cx up')");
+    ado::fault::FailNextExecution(At(kDelete, kLost));
+    ado::fault::FailNextExecution(At(kDelete, kOther));
+
+    StartReceive();
+    ASSERT_TRUE(WaitFor([&] { return gw.Count("select count(*) from tb_control") == 0; })) << LogText();
+    EndAndFree();
+    // handed over in the pass whose deletes failed, and again in the next
+    EXPECT_EQ(platform_->Count("select count(*) from tsms_up where c_orcontent = 'cx up'"), 2);
+    EXPECT_EQ(LogCount("[岚禾汇讯通道33接收线程]重新删除或标记已接收上行短信失败：[HY000] refused by the test"), 1)
+        << LogText();
+    EXPECT_GE(LogCount("delete from tb_control where id = ? [5]"), 2);
+}
+
 }  // namespace
 }  // namespace veldar::test
 

@@ -147,6 +147,69 @@ TEST_F(ReceiveSideTest, RowsFoundWhileThePlatformIsAwayWaitForItsReturn) {
     EXPECT_EQ(gw.Count("select count(*) from tb_history where readflag = 1"), 1);
     EXPECT_EQ(gw.Count("select count(*) from tb_control"), 0);
     EXPECT_GE(LogCount("[岚禾汇讯通道11接收线程]客服数据库连接断开，准备重新连接..."), 3);
+    // the platform came back on a check after failed reconnections: said once
+    EXPECT_EQ(LogCount("[岚禾汇讯通道11接收线程]重连客服数据库成功"), 1);
+}
+
+// A row whose hand-over ends the platform session every time, while the
+// platform answers in between, is refused after a few tries instead of
+// heading every pass of its pipe.
+TEST_F(ReceiveSideTest, ARowThatLosesTheSessionEveryTimeIsRefusedAfterAFewTries) {
+    struct Case {
+        const char* name;
+        bool report;
+        const char* fault;
+        const char* errorLine;
+    };
+    const Case cases[] = {
+        {"report, session ended", true, "kill connection connection_id()", "处理失败短信出错："},
+        {"report, a link's error text", true,
+         "signal sqlstate '45000' set message_text = 'ORA-03113: end-of-file on communication channel'",
+         "处理失败短信出错："},
+        {"uplink, session ended", false, "kill connection connection_id()", "处理上行短信出错："},
+        {"uplink, a link's error text", false,
+         "signal sqlstate '45000' set message_text = 'ORA-03113: end-of-file on communication channel'",
+         "处理上行短信出错："},
+    };
+    int pipeNo = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++pipeNo;
+        const std::string prefix = "[岚禾汇讯通道" + std::to_string(pipeNo) + "接收线程]";
+        StandDatabase& gw = AddGateway(false, 1);
+        host::Pipes().Clear();
+        AddReceivePipe(pipeNo, gw, 1, c.report);
+        platform_->Exec("delete from tsms_fail");
+        platform_->Exec("delete from tsms_up");
+        platform_->Exec("drop trigger if exists trg_lose");
+        const std::string table = c.report ? "tsms_fail" : "tsms_up";
+        platform_->Script("create trigger trg_lose before insert on " + table +
+                          " for each row begin if :new.c_mobile = '13800000002' then " + c.fault +
+                          "; end if; end;");
+        if (c.report) {
+            gw.Exec(
+                "insert into tb_history (id, rpttime, phone, msg, errorcode, sid, readflag, sendflag) values "
+                "(1, null, '13800000001', 'a', 'E', '1', 0, 3), (2, null, '13800000002', 'b', 'E', '2', 0, 3), "
+                "(3, null, '13800000003', 'c', 'E', '3', 0, 3)");
+        } else {
+            gw.Exec(
+                "insert into tb_control (id, stime, Phone, Msg) values (1, now(), '13800000001', 'cx a'), "
+                "(2, now(), '13800000002', 'cx b'), (3, now(), '13800000003', 'cx c')");
+        }
+        const int before = LogCount(prefix + c.errorLine);
+
+        StartReceive();
+        ASSERT_TRUE(WaitFor([&] {
+            return c.report ? gw.Count("select count(*) from tb_history where readflag = 0") == 0
+                            : gw.Count("select count(*) from tb_control") == 0;
+        })) << LogText();
+        EndAndFree();
+        // the rows behind it reached the platform; the row itself never did
+        EXPECT_EQ(platform_->Count("select count(*) from " + table), 2);
+        EXPECT_EQ(platform_->Count("select count(*) from " + table + " where c_mobile = '13800000002'"), 0);
+        EXPECT_EQ(LogCount(prefix + c.errorLine) - before, 3);
+        EXPECT_EQ(LogCount(prefix + "[serialno=2]连续3次处理时客服数据库连接断开，按处理出错处理"), 1) << LogText();
+    }
 }
 
 }  // namespace

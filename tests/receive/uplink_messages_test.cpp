@@ -230,6 +230,73 @@ TEST_F(ReceiveSideTest, LostConnectionsInTheMiddleOfUplinkBatchesLoseNoMessage) 
     RecordProperty("handed_over_twice", twice);
 }
 
+TEST_F(ReceiveSideTest, AGatewayReconnectedInTheMiddleOfABatchKeepsTheRowsInHand) {
+    StandDatabase& gw = AddGateway(false, 1);
+    AddReceivePipe(29, gw, 1, false);
+    AddOnceTable(gw);
+    // the delete of the second row ends its gateway session, once
+    gw.Script(
+        "create trigger trg_cut before delete on tb_control for each row "
+        "begin if :old.id = 12 and (select count(*) from fault_once) = 0 then "
+        "insert into fault_once values ('cut'); kill connection connection_id(); end if; end;");
+    // a row with a lower id arrives meanwhile: the next pass starts with it
+    platform_->Script(
+        "create trigger trg_late before insert on tsms_up for each row "
+        "begin if :new.c_orcontent = 'cx m12' then insert into " +
+        gw.Name() + ".tb_control (id, stime, Phone, Msg) values (1, now(), '13900000000', 'cx late'); end if; end;");
+    SeedUplinks(gw, 3, 11);
+
+    StartReceive();
+    ASSERT_TRUE(WaitFor([] { return GetVELDARUpCount() == 4; })) << LogText();
+    EndAndFree();
+    EXPECT_EQ(platform_->Rows("select c_orcontent from tsms_up order by l_id"),
+              (Rows{{"cx m11"}, {"cx m12"}, {"cx m13"}, {"cx late"}}));
+    EXPECT_EQ(LogCount("[岚禾汇讯通道29接收线程]重连SP数据库成功"), 1);
+    EXPECT_EQ(LogCount("[岚禾汇讯通道29接收线程]重新删除或标记已接收上行短信成功."), 1);
+    EXPECT_EQ(gw.Count("select count(*) from tb_control"), 0);
+}
+
+TEST_F(ReceiveSideTest, AWorkflowPatternCutsTheCodeByCharacters) {
+    // a workflow task's pattern of six characters before another task's of five
+    platform_->Exec(
+        "insert into tsms_task (l_smsid, c_taskcode, c_smstype, c_isuse, c_workflow) "
+        "values (1, 'WF', '1', '1', '1'), (2, 'OT', '1', '1', '0')");
+    platform_->Exec(
+        "insert into tsms_dummycode (c_dummycode, c_taskcode, c_param, c_isuse, c_dummytype, l_dummysubtype) "
+        "values ('000000', 'WF', 'w', '1', '1', 2), ('00000', 'OT', 'o', '1', '1', 2)");
+    StandDatabase& gw = AddGateway(false, 1);
+    AddReceivePipe(30, gw, 1, false);
+    SeedUplink(gw, 1, "13900000001", "1234567 x", 1);
+    // cut to six characters "12345中": no pattern fits it, not even the later one of five
+    SeedUplink(gw, 1, "13900000002", os::Utf8ToCp936("12345中文 x"), 2);
+
+    StartReceive();
+    ASSERT_TRUE(WaitFor([] { return GetVELDARUpCount() == 2; })) << LogText();
+    EndAndFree();
+    Rows up = platform_->Rows("select c_taskcode, c_dummycode, c_param from tsms_up order by l_id");
+    ASSERT_EQ(up.size(), 2u);
+    EXPECT_EQ(up[0], (std::vector<std::string>{"WF", "123456", "w x"}));
+    EXPECT_EQ(os::Cp936ToUtf8(up[1][0]), "12345中文");
+    EXPECT_EQ(up[1][1], "");
+    EXPECT_EQ(up[1][2], "x");
+}
+
+TEST_F(ReceiveSideTest, AnUplinkThatCannotBeReadEndsThePassAfterTheRowsBeforeIt) {
+    StandDatabase& gw = AddGateway(false, 1);
+    AddReceivePipe(31, gw, 1, false);
+    gw.Exec("alter table tb_control modify id varchar(20) not null");
+    gw.Exec(
+        "insert into tb_control (id, stime, Phone, Msg) values ('1', now(), '13900000001', 'cx a'), "
+        "('2', now(), '13900000002', 'cx b'), ('x3', now(), '13900000003', 'cx c')");
+
+    StartReceive();
+    ASSERT_TRUE(WaitFor([&] { return LogCount("[岚禾汇讯通道31接收线程]处理上行短信时出现错误：") >= 2; }))
+        << LogText();
+    EndAndFree();
+    EXPECT_EQ(HandedOver(*platform_), (std::map<std::string, int>{{"cx a", 1}, {"cx b", 1}}));
+    EXPECT_EQ(gw.Rows("select id from tb_control"), (Rows{{"x3"}}));
+}
+
 TEST_F(ReceiveSideTest, ADeleteRefusedByTheGatewayEndsTheThreadForAnOperator) {
     StandDatabase& gw = AddGateway(false, 1);
     AddReceivePipe(27, gw, 1, false);

@@ -54,8 +54,12 @@ int Route(const std::vector<std::string>& args) {
         } else if (args[i].rfind("--", 0) != 0 && !haveText) {
             text = args[i];
             haveText = true;
-        } else {
+        } else if (args[i].rfind("--", 0) == 0) {
             std::fprintf(stderr, "veldar-route: unexpected argument %s\n\n", args[i].c_str());
+            return Usage();
+        } else {
+            // a word of the message, maybe its password: not echoed
+            std::fprintf(stderr, "veldar-route: one text only: quote the message as one argument\n\n");
             return Usage();
         }
     }
@@ -79,7 +83,14 @@ int Route(const std::vector<std::string>& args) {
     std::fprintf(stdout, "routing a message of %zu bytes from %s\n", text.size(),
                  os::Cp936ToUtf8(mobile).c_str());
     PrintedTrail trail(stdout);
-    const TUplinkRoute r = TUplinkRouter::RouteUplink(platform, mobile, text, &trail);
+    TUplinkRouter router(platform);
+    const TUplinkRoute r = router.RouteUplink(mobile, text, &trail);
+    if (!router.LostConnection().empty()) {
+        // the neutral answers say nothing, and the text would show unrouted
+        std::fprintf(stderr, "veldar-route: the platform connection was lost while routing: %s\n",
+                     os::Cp936ToUtf8(router.LostConnection()).c_str());
+        return 1;
+    }
     PrintResult(stdout, "AccountType", std::to_string(r.AccountType));
     PrintResult(stdout, "TaskCode", r.TaskCode);
     PrintResult(stdout, "Account", r.Account);

@@ -306,7 +306,8 @@ TEST(HostRouteCommand, PrintsTheTrailAndTheResults) {
     conn.Open();
     veldar::ado::Query q(conn);
     for (const char* sql :
-         {"insert into tsms_task (l_smsid, c_taskcode, c_smstype, c_validate) values (1, 'TQ', '1', '1')",
+         {"insert into tsms_task (l_smsid, c_taskcode, c_smstype, c_validate) values (1, 'TQ', '1', '1'), "
+          "(2, 'KH', '1', '1')",
           "insert into tsms_dummycode (c_dummycode, c_taskcode, c_param, c_isuse) values (?, 'TQ', 'city 7', "
           "'1')"}) {
         q.SetSql(sql);
@@ -320,7 +321,7 @@ TEST(HostRouteCommand, PrintsTheTrailAndTheResults) {
     EXPECT_EQ(o.out,
               "routing a message of 17 bytes from 13900000001\n"
               "  hall state:                none: not inside a hall\n"
-              "  known code:                天气上海 is no known code\n"
+              "  known code:                a word of 8 bytes is no known code\n"
               "  split candidates:          天气 glued to the text (task TQ)\n"
               "  plain dummy:               天气 stands for task TQ, parameters \"city 7\"\n"
               "  task validation, any type: task TQ, validation \"1\"\n"
@@ -345,6 +346,18 @@ TEST(HostRouteCommand, PrintsTheTrailAndTheResults) {
     EXPECT_TRUE(Contains(o.out, "Password     (6 bytes, not shown)\n")) << o.out;
     EXPECT_FALSE(Contains(o.out, "123456"))
         << "the password stays out of the output, also of the stored text";
+
+    // a code glued to its password: the unknown first word shows by its length
+    o = run.Route("--mobile 13900000001 'kh123456 x'");
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(Contains(o.out, "  known code:                a word of 8 bytes is no known code\n")) << o.out;
+    EXPECT_TRUE(Contains(o.out, "Password     (6 bytes, not shown)\n")) << o.out;
+    EXPECT_FALSE(Contains(o.out, "123456")) << o.out;
+    // an unquoted message: its stray word is not echoed
+    o = run.Route("--mobile 13900000001 kh 123456");
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_TRUE(Contains(o.err, "one text only")) << o.err;
+    EXPECT_FALSE(Contains(o.err, "123456")) << o.err;
 }
 
 // veldar-qorn writes pipes through the configuration store: the module's own
