@@ -35,7 +35,8 @@ bool IsAllowedInCode(char c) {
 TTaskCodes::TTaskCodes(ado::Connection& connection, TLookupLoss* loss)
     : taskByCode_(connection, "task by code", router_sql::kTaskByCode, loss),
       taskValidation_(connection, "task validation", router_sql::kTaskValidation, loss),
-      taskValidationAnyType_(connection, "task validation, any type", router_sql::kTaskValidationAnyType, loss),
+      taskValidationAnyType_(connection, "task validation, any type", router_sql::kTaskValidationAnyType,
+                             loss),
       hallTask_(connection, "hall task", router_sql::kHallTask, loss),
       plainDummy_(connection, "plain dummy", router_sql::kPlainDummy, loss),
       patternDummies_(connection, "pattern dummies", router_sql::kPatternDummies, loss),

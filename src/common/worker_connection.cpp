@@ -65,7 +65,8 @@ bool CheckPlatformConnection(const WorkerLog& log, ado::Connection& connection, 
     } catch (const std::exception&) {
         restore = connection.ConnectionString();
     }
-    return CheckWorkerConnection(log, connection, query, "select 1 from dual", restore, texts, 0, failedBefore);
+    return CheckWorkerConnection(log, connection, query, "select 1 from dual", restore, texts, 0,
+                                 failedBefore);
 }
 
 const char* GatewayCheckStatement(GatewayKind gatewayKind) {

@@ -32,7 +32,8 @@ bool CheckWorkerConnection(const WorkerLog& log, ado::Connection& connection, ad
 // The check of a worker's platform connection ("select 1 from dual"),
 // reopened with the host's connection string.
 bool CheckPlatformConnection(const WorkerLog& log, ado::Connection& connection, ado::Query& query,
-                             const THostContext* ctx, const DatabaseTexts& texts, bool* failedBefore = nullptr);
+                             const THostContext* ctx, const DatabaseTexts& texts,
+                             bool* failedBefore = nullptr);
 // The statement that checks a gateway connection of the kind.
 const char* GatewayCheckStatement(GatewayKind gatewayKind);
 // The check of a worker's gateway connection, in the dialect of its kind.

@@ -44,7 +44,7 @@ std::string ReportFetchStatement(std::int32_t version, GatewayKind gatewayKind) 
 
 std::string ReportMarkStatement(std::int32_t version) {
     return IsInterface13(version) ? "update tb_history set readflag = 1 where id = ?"
-                        : "update tb_history set spno = 'DONE' where id = ?";
+                                  : "update tb_history set spno = 'DONE' where id = ?";
 }
 
 struct TReceiveThread::Report {
@@ -71,7 +71,8 @@ TReceiveThread::Report TReceiveThread::ReadReport() const {
             r.sendTime = FormatDateTime(kTimePattern, sent.AsDateTime());
         } catch (const std::exception&) {
             // a zero date some gateways keep: as good as none
-            log_.ToFile(Format(GBK("[serialno=%d]发送时间无法识别：%s，以当前时间代替"), r.id, sent.AsString()));
+            log_.ToFile(
+                Format(GBK("[serialno=%d]发送时间无法识别：%s，以当前时间代替"), r.id, sent.AsString()));
         }
     }
     r.errorInfo = os::Trim(reportQuery_.FieldByName("status").AsString());
@@ -85,7 +86,8 @@ void TReceiveThread::TakeFailureReports() {
 
     std::string error;
     try {
-        for (const Report& report : ReadBatch<Report>(reportQuery_, [this] { return ReadReport(); }, error)) {
+        for (const Report& report : ReadBatch<Report>(
+                 reportQuery_, [this] { return ReadReport(); }, error)) {
             if (Terminated()) return;
             // A report whose hand-over was cut with the platform connection
             // stays unmarked, and a later cycle takes it again.

@@ -16,8 +16,9 @@ std::string UplinkFetchStatement(std::int32_t version, GatewayKind gatewayKind) 
                    : "select * from \r\n( \r\n  select id, stime, userid, detail \r\n  from tb_control "
                      "\r\n  order by id \r\n) \r\nwhere rownum <= 50";
     if (gatewayKind == GatewayKind::SqlServer)
-        return IsInterface13(version) ? "select top 50 id, stime, Phone as userid, Msg as detail \r\nfrom tb_control"
-                            : "select top 50 id, stime, userid, detail \r\nfrom tb_control";
+        return IsInterface13(version)
+                   ? "select top 50 id, stime, Phone as userid, Msg as detail \r\nfrom tb_control"
+                   : "select top 50 id, stime, userid, detail \r\nfrom tb_control";
     return {};
 }
 
@@ -48,7 +49,8 @@ bool TReceiveThread::TakeUplinkMessages() {
 
     std::string error;
     try {
-        for (Uplink& uplink : ReadBatch<Uplink>(uplinkQuery_, [this] { return ReadUplink(); }, error)) {
+        for (Uplink& uplink : ReadBatch<Uplink>(
+                 uplinkQuery_, [this] { return ReadUplink(); }, error)) {
             if (Terminated()) return true;
             uplink.route = router_.RouteUplink(uplink.mobile, uplink.received);
             uplink.routeLost = router_.LostConnection();
@@ -74,7 +76,8 @@ TReceiveThread::HandOver TReceiveThread::HandOverUplink(const Uplink& uplink) {
         os::SleepMs(pause::kAfterErrorMs);
         const HandOver h = LossRepeated(uplinkLosses_, uplink.id);
         if (h == HandOver::Failed)
-            log_.Error(Format(GBK("[serialno=%d][Mobile=%s][%s]"), uplink.id, uplink.mobile, GBK("内容未记录")));
+            log_.Error(
+                Format(GBK("[serialno=%d][Mobile=%s][%s]"), uplink.id, uplink.mobile, GBK("内容未记录")));
         return h;
     }
     try {

@@ -147,12 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
 // neutrally, so the message is not handed over (its unrouted text may hold a
 // password) and comes again in a later cycle, routed in full.
 TEST_F(HandOverFaults, ARouteThatMetALostConnectionIsNotHandedOver) {
-    platform_->Exec("insert into tsms_task (l_smsid, c_taskcode, c_smstype, c_validate) values (1, 'PW', '1', '1')");
+    platform_->Exec(
+        "insert into tsms_task (l_smsid, c_taskcode, c_smstype, c_validate) values (1, 'PW', '1', '1')");
     platform_->Exec("delete from tsms_parameter where c_item = 'UpEncodePwdMode'");
     platform_->Exec("insert into tsms_parameter (c_item, c_value) values ('UpEncodePwdMode', '1')");
     StandDatabase& gw = AddGateway(false, 1);
     AddReceivePipe(32, gw, 1, false);
-    gw.Exec("insert into tb_control (id, stime, Phone, Msg) values (2, now(), '13900770001', 'pw 654321 task-001')");
+    gw.Exec(
+        "insert into tb_control (id, stime, Phone, Msg) values (2, now(), '13900770001', 'pw 654321 "
+        "task-001')");
     const int fired = ado::fault::FiredFaults();
     ado::fault::FailNextExecution(At("c_validate", kLost));
 
@@ -178,7 +181,8 @@ TEST_F(HandOverFaults, ADeleteFailingAgainAfterTheReconnectionLeavesTheRowForALa
     EndAndFree();
     // handed over in the pass whose deletes failed, and again in the next
     EXPECT_EQ(platform_->Count("select count(*) from tsms_up where c_orcontent = 'cx up'"), 2);
-    EXPECT_EQ(LogCount("[岚禾汇讯通道33接收线程]重新删除或标记已接收上行短信失败：[HY000] refused by the test"), 1)
+    EXPECT_EQ(
+        LogCount("[岚禾汇讯通道33接收线程]重新删除或标记已接收上行短信失败：[HY000] refused by the test"), 1)
         << LogText();
     EXPECT_GE(LogCount("delete from tb_control where id = ? [5]"), 2);
 }

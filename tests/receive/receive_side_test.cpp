@@ -151,6 +151,48 @@ TEST_F(ReceiveSideTest, RowsFoundWhileThePlatformIsAwayWaitForItsReturn) {
     EXPECT_EQ(LogCount("[岚禾汇讯通道11接收线程]重连客服数据库成功"), 1);
 }
 
+TEST_F(ReceiveSideTest, ARowThatCannotBeReadEndsThePassAfterTheRowsBeforeIt) {
+    struct Case {
+        bool report;
+        const char* table;
+        const char* columns;
+        const char* errorLine;
+    };
+    const Case cases[] = {
+        {true, "tb_history", "(id, phone, msg, sid, readflag, sendflag)", "处理失败短信时出现错误："},
+        {false, "tb_control", "(id, Phone, Msg)", "处理上行短信时出现错误："},
+    };
+    int pipeNo = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::string prefix = "[岚禾汇讯通道" + std::to_string(++pipeNo) + "接收线程]";
+        StandDatabase& gw = AddGateway(false, 1);
+        host::Pipes().Clear();
+        AddReceivePipe(pipeNo, gw, 1, c.report);
+        // an id that is no number, sorted after the others
+        gw.Exec(std::string("alter table ") + c.table + " modify id varchar(20) not null");
+        const std::string values =
+            c.report ? "'13800000001', 'a', '1', 0, 3), ('2', '13800000002', 'b', '2', 0, 3), "
+                       "('x3', '13800000003', 'c', '3', 0, 3)"
+                     : "'13800000001', 'cx a'), ('2', '13800000002', 'cx b'), "
+                       "('x3', '13800000003', 'cx c')";
+        gw.Exec(std::string("insert into ") + c.table + " " + c.columns + " values ('1', " + values);
+        platform_->Exec("delete from tsms_fail");
+        platform_->Exec("delete from tsms_up");
+
+        StartReceive();
+        ASSERT_TRUE(WaitFor([&] { return LogCount(prefix + c.errorLine) >= 2; })) << LogText();
+        EndAndFree();
+        const char* stored = c.report ? "select c_mobile from tsms_fail order by l_id"
+                                      : "select c_mobile from tsms_up order by l_id";
+        EXPECT_EQ(platform_->Rows(stored),
+                  (std::vector<std::vector<std::string>>{{"13800000001"}, {"13800000002"}}));
+        const char* waiting =
+            c.report ? "select id from tb_history where readflag = 0" : "select id from tb_control";
+        EXPECT_EQ(gw.Rows(waiting), (std::vector<std::vector<std::string>>{{"x3"}}));
+    }
+}
+
 // A row whose hand-over ends the platform session every time, while the
 // platform answers in between, is refused after a few tries instead of
 // heading every pass of its pipe.
@@ -189,7 +231,8 @@ TEST_F(ReceiveSideTest, ARowThatLosesTheSessionEveryTimeIsRefusedAfterAFewTries)
         if (c.report) {
             gw.Exec(
                 "insert into tb_history (id, rpttime, phone, msg, errorcode, sid, readflag, sendflag) values "
-                "(1, null, '13800000001', 'a', 'E', '1', 0, 3), (2, null, '13800000002', 'b', 'E', '2', 0, 3), "
+                "(1, null, '13800000001', 'a', 'E', '1', 0, 3), (2, null, '13800000002', 'b', 'E', '2', 0, "
+                "3), "
                 "(3, null, '13800000003', 'c', 'E', '3', 0, 3)");
         } else {
             gw.Exec(
@@ -208,7 +251,8 @@ TEST_F(ReceiveSideTest, ARowThatLosesTheSessionEveryTimeIsRefusedAfterAFewTries)
         EXPECT_EQ(platform_->Count("select count(*) from " + table), 2);
         EXPECT_EQ(platform_->Count("select count(*) from " + table + " where c_mobile = '13800000002'"), 0);
         EXPECT_EQ(LogCount(prefix + c.errorLine) - before, 3);
-        EXPECT_EQ(LogCount(prefix + "[serialno=2]连续3次处理时客服数据库连接断开，按处理出错处理"), 1) << LogText();
+        EXPECT_EQ(LogCount(prefix + "[serialno=2]连续3次处理时客服数据库连接断开，按处理出错处理"), 1)
+            << LogText();
     }
 }
 

@@ -243,7 +243,8 @@ TEST_F(ReceiveSideTest, AGatewayReconnectedInTheMiddleOfABatchKeepsTheRowsInHand
     platform_->Script(
         "create trigger trg_late before insert on tsms_up for each row "
         "begin if :new.c_orcontent = 'cx m12' then insert into " +
-        gw.Name() + ".tb_control (id, stime, Phone, Msg) values (1, now(), '13900000000', 'cx late'); end if; end;");
+        gw.Name() +
+        ".tb_control (id, stime, Phone, Msg) values (1, now(), '13900000000', 'cx late'); end if; end;");
     SeedUplinks(gw, 3, 11);
 
     StartReceive();
@@ -279,22 +280,6 @@ TEST_F(ReceiveSideTest, AWorkflowPatternCutsTheCodeByCharacters) {
     EXPECT_EQ(os::Cp936ToUtf8(up[1][0]), "12345中文");
     EXPECT_EQ(up[1][1], "");
     EXPECT_EQ(up[1][2], "x");
-}
-
-TEST_F(ReceiveSideTest, AnUplinkThatCannotBeReadEndsThePassAfterTheRowsBeforeIt) {
-    StandDatabase& gw = AddGateway(false, 1);
-    AddReceivePipe(31, gw, 1, false);
-    gw.Exec("alter table tb_control modify id varchar(20) not null");
-    gw.Exec(
-        "insert into tb_control (id, stime, Phone, Msg) values ('1', now(), '13900000001', 'cx a'), "
-        "('2', now(), '13900000002', 'cx b'), ('x3', now(), '13900000003', 'cx c')");
-
-    StartReceive();
-    ASSERT_TRUE(WaitFor([&] { return LogCount("[岚禾汇讯通道31接收线程]处理上行短信时出现错误：") >= 2; }))
-        << LogText();
-    EndAndFree();
-    EXPECT_EQ(HandedOver(*platform_), (std::map<std::string, int>{{"cx a", 1}, {"cx b", 1}}));
-    EXPECT_EQ(gw.Rows("select id from tb_control"), (Rows{{"x3"}}));
 }
 
 TEST_F(ReceiveSideTest, ADeleteRefusedByTheGatewayEndsTheThreadForAnOperator) {

@@ -350,7 +350,8 @@ TEST(HostRouteCommand, PrintsTheTrailAndTheResults) {
     // a code glued to its password: the unknown first word shows by its length
     o = run.Route("--mobile 13900000001 'kh123456 x'");
     EXPECT_EQ(o.exitCode, 0) << o.err;
-    EXPECT_TRUE(Contains(o.out, "  known code:                a word of 8 bytes is no known code\n")) << o.out;
+    EXPECT_TRUE(Contains(o.out, "  known code:                a word of 8 bytes is no known code\n"))
+        << o.out;
     EXPECT_TRUE(Contains(o.out, "Password     (6 bytes, not shown)\n")) << o.out;
     EXPECT_FALSE(Contains(o.out, "123456")) << o.out;
     // an unquoted message: its stray word is not echoed
