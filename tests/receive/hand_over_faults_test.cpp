@@ -145,27 +145,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The platform session lost during routing: every lookup after it answers
 // neutrally, so the message is not handed over (its unrouted text may hold a
-// password) and comes again in a later cycle, routed in full.
+// password) and comes again in a later cycle, routed in full; a message whose
+// routing loses the session every time is given up after a few tries.
 TEST_F(HandOverFaults, ARouteThatMetALostConnectionIsNotHandedOver) {
     platform_->Exec(
         "insert into tsms_task (l_smsid, c_taskcode, c_smstype, c_validate) values (1, 'PW', '1', '1')");
     platform_->Exec("delete from tsms_parameter where c_item = 'UpEncodePwdMode'");
     platform_->Exec("insert into tsms_parameter (c_item, c_value) values ('UpEncodePwdMode', '1')");
-    StandDatabase& gw = AddGateway(false, 1);
-    AddReceivePipe(32, gw, 1, false);
-    gw.Exec(
-        "insert into tb_control (id, stime, Phone, Msg) values (2, now(), '13900770001', 'pw 654321 "
-        "task-001')");
-    const int fired = ado::fault::FiredFaults();
-    ado::fault::FailNextExecution(At("c_validate", kLost));
+    for (const int losses : {1, 3}) {
+        SCOPED_TRACE(std::to_string(losses) + " routes cut");
+        const int pipeNo = 31 + losses;
+        const std::string prefix = "[岚禾汇讯通道" + std::to_string(pipeNo) + "接收线程]";
+        StandDatabase& gw = AddGateway(false, 1);
+        host::Pipes().Clear();
+        AddReceivePipe(pipeNo, gw, 1, false);
+        gw.Exec(
+            "insert into tb_control (id, stime, Phone, Msg) values (2, now(), '13900770001', 'pw 654321 "
+            "task-001')");
+        platform_->Exec("delete from tsms_up");
+        const int fired = ado::fault::FiredFaults();
+        for (int i = 0; i < losses; ++i) ado::fault::FailNextExecution(At("c_validate", kLost));
 
-    StartReceive();
-    ASSERT_TRUE(WaitFor([] { return GetVELDARUpCount() == 1; })) << LogText();
-    EndAndFree();
-    EXPECT_EQ(ado::fault::FiredFaults(), fired + 1);
-    EXPECT_EQ(platform_->Rows("select c_content, c_pass, c_taskcode from tsms_up"),
-              (std::vector<std::vector<std::string>>{{"pw ****** task-001", "654321", "pw"}}));
-    EXPECT_EQ(LogCount("[岚禾汇讯通道32接收线程]处理上行短信出错：[08S01] cut by the test"), 1);
+        StartReceive();
+        ASSERT_TRUE(WaitFor([&] { return gw.Count("select count(*) from tb_control") == 0; })) << LogText();
+        EndAndFree();
+        EXPECT_EQ(ado::fault::FiredFaults(), fired + losses);
+        EXPECT_EQ(LogCount(prefix + "处理上行短信出错：[08S01] cut by the test"), losses);
+        if (losses < 3) {
+            EXPECT_EQ(platform_->Rows("select c_content, c_pass, c_taskcode from tsms_up"),
+                      (std::vector<std::vector<std::string>>{{"pw ****** task-001", "654321", "pw"}}));
+        } else {
+            EXPECT_EQ(platform_->Count("select count(*) from tsms_up"), 0);
+            EXPECT_EQ(LogCount(prefix + "[serialno=2]连续3次处理时客服数据库连接断开，按处理出错处理"), 1);
+            EXPECT_EQ(LogCount(prefix + "[serialno=2][Mobile=13900770001][内容未记录]"), 1);
+        }
+    }
     EXPECT_EQ(LogText().find("654321"), std::string::npos) << LogText();
 }
 

@@ -256,5 +256,45 @@ TEST_F(ReceiveSideTest, ARowThatLosesTheSessionEveryTimeIsRefusedAfterAFewTries)
     }
 }
 
+// Hand-overs cut by a platform that is really away (its reconnection fails)
+// never count against the row: more of them than the refusal takes, and the
+// row still reaches the platform once it is back.
+TEST_F(ReceiveSideTest, HandOversCutByAnAbsentPlatformNeverCountAgainstTheRow) {
+    LinkPlatformSocket();
+    StandDatabase& gw = AddGateway(false, 1);
+    AddReceivePipe(12, gw, 1, true);
+    // report 2's hand-over takes a moment of real time, in which the test takes the platform away
+    platform_->Script(
+        "create trigger trg_slow before insert on tsms_fail for each row "
+        "begin if :new.c_sendserial = '2' then do sleep(2); end if; end;");
+    gw.Exec(
+        "insert into tb_history (id, phone, msg, sid, readflag, sendflag) values (1, '13800000001', 'a', "
+        "'1', "
+        "0, 3), (2, '13800000002', 'b', '2', 0, 3)");
+    const std::string prefix = "[岚禾汇讯通道12接收线程]";
+    const std::string inFlight =
+        "select count(*) from information_schema.processlist where db = ? and state = 'User sleep'";
+
+    StartReceive();
+    for (int cut = 1; cut <= 4; ++cut) {
+        SCOPED_TRACE("cut " + std::to_string(cut));
+        ASSERT_TRUE(WaitFor([&] { return platform_->Count(inFlight, {platform_->Name()}) > 0; }))
+            << LogText();
+        platformLink_->TakeAway();
+        platform_->KillOtherSessions();
+        ASSERT_TRUE(WaitFor([&] { return LogCount(prefix + "测试客服数据库连接出错: ") >= cut; }))
+            << LogText();
+        if (cut == 4) platform_->Exec("drop trigger trg_slow");
+        platformLink_->GiveBack();
+    }
+    ASSERT_TRUE(WaitFor([&] { return gw.Count("select count(*) from tb_history where readflag = 0") == 0; }))
+        << LogText();
+    EndAndFree();
+    EXPECT_EQ(platform_->Rows("select c_sendserial from tsms_fail order by l_id"),
+              (std::vector<std::vector<std::string>>{{"1"}, {"2"}}));
+    EXPECT_EQ(LogCount(prefix + "处理失败短信出错："), 4);
+    EXPECT_EQ(LogCount("按处理出错处理"), 0);
+}
+
 }  // namespace
 }  // namespace veldar::test
