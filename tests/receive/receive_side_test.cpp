@@ -280,9 +280,11 @@ TEST_F(ReceiveSideTest, HandOversCutByAnAbsentPlatformNeverCountAgainstTheRow) {
         SCOPED_TRACE("cut " + std::to_string(cut));
         ASSERT_TRUE(WaitFor([&] { return platform_->Count(inFlight, {platform_->Name()}) > 0; }))
             << LogText();
+        // the thread's next check is the one after the cut hand-over
+        const int checksFailed = LogCount(prefix + "测试客服数据库连接出错: ");
         platformLink_->TakeAway();
         platform_->KillOtherSessions();
-        ASSERT_TRUE(WaitFor([&] { return LogCount(prefix + "测试客服数据库连接出错: ") >= cut; }))
+        ASSERT_TRUE(WaitFor([&] { return LogCount(prefix + "测试客服数据库连接出错: ") > checksFailed; }))
             << LogText();
         if (cut == 4) platform_->Exec("drop trigger trg_slow");
         platformLink_->GiveBack();
