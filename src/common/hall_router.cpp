@@ -35,12 +35,12 @@ std::int64_t IntOrZero(const ado::Field& f) {
 
 }  // namespace
 
-THallRouter::THallRouter(ado::Connection& connection, TLookupLoss* loss)
-    : hallState_(connection, "hall state", router_sql::kHallState, loss),
-      hallCutFlag_(connection, "hall cut flag", router_sql::kHallCutFlag, loss),
-      rootCandidates_(connection, "root candidates", router_sql::kRootCandidates, loss),
-      currentNode_(connection, "current node", router_sql::kCurrentNode, loss),
-      nodeCandidates_(connection, "node candidates", router_sql::kNodeCandidates, loss) {}
+THallRouter::THallRouter(ado::Connection& connection, TLookupFailures* failures)
+    : hallState_(connection, "hall state", router_sql::kHallState, failures),
+      hallCutFlag_(connection, "hall cut flag", router_sql::kHallCutFlag, failures),
+      rootCandidates_(connection, "root candidates", router_sql::kRootCandidates, failures),
+      currentNode_(connection, "current node", router_sql::kCurrentNode, failures),
+      nodeCandidates_(connection, "node candidates", router_sql::kNodeCandidates, failures) {}
 
 bool THallRouter::RouteByHall(const std::string& mobile, std::string& text, std::string& hallType,
                               TRouteObserver* observer) {

@@ -15,8 +15,8 @@ namespace veldar {
 
 class THallRouter {
   public:
-    // `loss` hears of the lost connections its lookups meet.
-    explicit THallRouter(ado::Connection& connection, TLookupLoss* loss = nullptr);
+    // `failures` hears of the errors its lookups meet.
+    explicit THallRouter(ado::Connection& connection, TLookupFailures* failures = nullptr);
 
     // False when the sender has no alive hall state (or the text no word):
     // `text` and `hallType` stay as they are. True otherwise: `hallType` is

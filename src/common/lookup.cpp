@@ -4,12 +4,13 @@
 
 namespace veldar {
 
-void TLookupLoss::Note(const ado::AdoError& error) {
-    if (error_.empty() && TDBErrorType::IsConnectionLost(error)) error_ = error.what();
+void TLookupFailures::Note(const ado::AdoError& error) {
+    any_ = true;
+    if (lost_.empty() && TDBErrorType::IsConnectionLost(error)) lost_ = error.what();
 }
 
-TLookup::TLookup(ado::Connection& connection, std::string name, std::string sql, TLookupLoss* loss)
-    : name_(std::move(name)), query_(connection), loss_(loss) {
+TLookup::TLookup(ado::Connection& connection, std::string name, std::string sql, TLookupFailures* failures)
+    : name_(std::move(name)), query_(connection), failures_(failures) {
     query_.SetSql(std::move(sql));
 }
 
@@ -19,7 +20,7 @@ ado::Query& TLookup::Run(std::initializer_list<ado::BoundValue> values) {
         for (const ado::BoundValue& v : values) query_.AddParam(v);
         query_.Open();
     } catch (const ado::AdoError& e) {
-        if (loss_) loss_->Note(e);
+        if (failures_) failures_->Note(e);
         throw;
     }
     return query_;

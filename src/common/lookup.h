@@ -10,23 +10,30 @@
 
 namespace veldar {
 
-// The first lost connection that the lookups of one message met: after it
-// every neutral answer of the router says nothing about the message.
-class TLookupLoss {
+// What the lookups of one message met: after a failed lookup the router's
+// neutral answers may leave a password in the text unmasked, and after a
+// lost connection they say nothing about the message at all.
+class TLookupFailures {
   public:
-    void Reset() { error_.clear(); }
+    void Reset() {
+        any_ = false;
+        lost_.clear();
+    }
     void Note(const ado::AdoError& error);
-    // The error's text; empty when no lookup lost the connection.
-    const std::string& Error() const { return error_; }
+    bool Any() const { return any_; }
+    // The first lost connection's error text; empty when there was none.
+    const std::string& Lost() const { return lost_; }
 
   private:
-    std::string error_;
+    bool any_ = false;
+    std::string lost_;
 };
 
 class TLookup {
   public:
-    // `loss`, when given, hears of every lost connection this lookup meets.
-    TLookup(ado::Connection& connection, std::string name, std::string sql, TLookupLoss* loss = nullptr);
+    // `failures`, when given, hears of every error this lookup meets.
+    TLookup(ado::Connection& connection, std::string name, std::string sql,
+            TLookupFailures* failures = nullptr);
 
     const std::string& Name() const { return name_; }
     // Runs the statement with `values` bound in order and answers its rows,
@@ -36,7 +43,7 @@ class TLookup {
   private:
     std::string name_;
     ado::Query query_;
-    TLookupLoss* loss_;
+    TLookupFailures* failures_;
 };
 
 }  // namespace veldar

@@ -32,16 +32,16 @@ bool IsAllowedInCode(char c) {
 
 }  // namespace
 
-TTaskCodes::TTaskCodes(ado::Connection& connection, TLookupLoss* loss)
-    : taskByCode_(connection, "task by code", router_sql::kTaskByCode, loss),
-      taskValidation_(connection, "task validation", router_sql::kTaskValidation, loss),
+TTaskCodes::TTaskCodes(ado::Connection& connection, TLookupFailures* failures)
+    : taskByCode_(connection, "task by code", router_sql::kTaskByCode, failures),
+      taskValidation_(connection, "task validation", router_sql::kTaskValidation, failures),
       taskValidationAnyType_(connection, "task validation, any type", router_sql::kTaskValidationAnyType,
-                             loss),
-      hallTask_(connection, "hall task", router_sql::kHallTask, loss),
-      plainDummy_(connection, "plain dummy", router_sql::kPlainDummy, loss),
-      patternDummies_(connection, "pattern dummies", router_sql::kPatternDummies, loss),
-      accountCount_(connection, "account count", router_sql::kAccountCount, loss),
-      splitCandidates_(connection, "split candidates", router_sql::kSplitCandidates, loss) {}
+                             failures),
+      hallTask_(connection, "hall task", router_sql::kHallTask, failures),
+      plainDummy_(connection, "plain dummy", router_sql::kPlainDummy, failures),
+      patternDummies_(connection, "pattern dummies", router_sql::kPatternDummies, failures),
+      accountCount_(connection, "account count", router_sql::kAccountCount, failures),
+      splitCandidates_(connection, "split candidates", router_sql::kSplitCandidates, failures) {}
 
 bool TTaskCodes::IsKnownCode(const std::string& word, TRouteObserver* observer) {
     std::string w = os::UpperAscii(word);

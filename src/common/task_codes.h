@@ -24,8 +24,8 @@ struct TTaskResolution {
 
 class TTaskCodes {
   public:
-    // `loss` hears of the lost connections its lookups meet.
-    explicit TTaskCodes(ado::Connection& connection, TLookupLoss* loss = nullptr);
+    // `failures` hears of the errors its lookups meet.
+    explicit TTaskCodes(ado::Connection& connection, TLookupFailures* failures = nullptr);
 
     // A task code, a plain dummy code of a task, or an active hall task's
     // code. A database error answers false.

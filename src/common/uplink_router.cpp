@@ -38,9 +38,9 @@ bool IsNumberedCode(const std::string& code) {
 }  // namespace
 
 TUplinkRouter::TUplinkRouter(ado::Connection& connection)
-    : hall_(connection, &loss_),
-      codes_(connection, &loss_),
-      passwordMode_(connection, "password mode", router_sql::kPasswordMode, &loss_) {}
+    : hall_(connection, &failures_),
+      codes_(connection, &failures_),
+      passwordMode_(connection, "password mode", router_sql::kPasswordMode, &failures_) {}
 
 TUplinkRoute TUplinkRouter::RouteUplink(ado::Connection& connection, const std::string& mobile,
                                         const std::string& received, TRouteObserver* observer) {
@@ -50,7 +50,7 @@ TUplinkRoute TUplinkRouter::RouteUplink(ado::Connection& connection, const std::
 
 TUplinkRoute TUplinkRouter::RouteUplink(const std::string& mobile, const std::string& received,
                                         TRouteObserver* observer) {
-    loss_.Reset();
+    failures_.Reset();
     TUplinkRoute r;
     std::string working = received;
     std::vector<std::string> words;

@@ -38,9 +38,12 @@ class TUplinkRouter {
     TUplinkRoute RouteUplink(const std::string& mobile, const std::string& received,
                              TRouteObserver* observer = nullptr);
     // The error of a lookup of the last message that found the platform
-    // connection lost, empty when none did. The route is then no answer for
-    // the message, and its Content may hold the password in the clear.
-    const std::string& LostConnection() const { return loss_.Error(); }
+    // connection lost, empty when none did: the route is then no answer for
+    // the message.
+    const std::string& LostConnection() const { return failures_.Lost(); }
+    // A lookup of the last message failed: its Content may hold the password
+    // in the clear.
+    bool LookupFailed() const { return failures_.Any(); }
     // One message on a router of its own.
     static TUplinkRoute RouteUplink(ado::Connection& connection, const std::string& mobile,
                                     const std::string& received, TRouteObserver* observer = nullptr);
@@ -50,7 +53,7 @@ class TUplinkRouter {
     std::string MaskPassword(const std::string& password, TRouteObserver* observer = nullptr);
 
   private:
-    TLookupLoss loss_;
+    TLookupFailures failures_;
     THallRouter hall_;
     TTaskCodes codes_;
     TLookup passwordMode_;

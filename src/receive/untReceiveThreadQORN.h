@@ -83,6 +83,7 @@ class TReceiveThread : public os::Thread {
     HandOver HandOverReport(const Report& report);
     void MarkReport(const Report& report);
     HandOver HandOverUplink(const Uplink& uplink);
+    void LogUplinkRow(const Uplink& uplink) const;
 
     // Hand-overs of one row (by id) that lost the platform connection while
     // the platform answered right after.

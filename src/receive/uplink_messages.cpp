@@ -31,7 +31,8 @@ struct TReceiveThread::Uplink {
     std::string mobile;
     std::string received;
     TUplinkRoute route;
-    std::string routeLost;  // the router met a lost connection
+    std::string routeLost;    // the router met a lost connection
+    bool routeShown = false;  // Content masks any password: no lookup failed
 };
 
 TReceiveThread::Uplink TReceiveThread::ReadUplink() const {
@@ -54,6 +55,7 @@ bool TReceiveThread::TakeUplinkMessages() {
             if (Terminated()) return true;
             uplink.route = router_.RouteUplink(uplink.mobile, uplink.received);
             uplink.routeLost = router_.LostConnection();
+            uplink.routeShown = !router_.LookupFailed();
             if (uplink.route.AccountType == 0) uplink.route.Account = uplink.mobile;
             // A message whose hand-over was cut with the platform connection
             // stays in the gateway, and a later cycle takes it again.
@@ -75,9 +77,7 @@ TReceiveThread::HandOver TReceiveThread::HandOverUplink(const Uplink& uplink) {
         log_.Error(Format(GBK("处理上行短信出错：%s"), uplink.routeLost));
         os::SleepMs(pause::kAfterErrorMs);
         const HandOver h = LossRepeated(uplinkLosses_, uplink.id);
-        if (h == HandOver::Failed)
-            log_.Error(
-                Format(GBK("[serialno=%d][Mobile=%s][%s]"), uplink.id, uplink.mobile, GBK("内容未记录")));
+        if (h == HandOver::Failed) LogUplinkRow(uplink);
         return h;
     }
     try {
@@ -101,11 +101,17 @@ TReceiveThread::HandOver TReceiveThread::HandOverUplink(const Uplink& uplink) {
         uplinkLosses_.erase(uplink.id);
         return HandOver::Done;
     } catch (const std::exception& e) {
-        // both lines carry the routed text, in which a password is masked or encoded
         log_.Error(Format(GBK("处理上行短信出错：%s"), e.what()));
-        log_.Error(Format(GBK("[serialno=%d][Mobile=%s][%s]"), uplink.id, uplink.mobile, route.Content));
+        LogUplinkRow(uplink);
         return HandOverFailed(e, uplinkLosses_, uplink.id);
     }
+}
+
+// The routed text, in which a password is masked or encoded; none when a
+// lookup failed and left the text as received.
+void TReceiveThread::LogUplinkRow(const Uplink& uplink) const {
+    const std::string text = uplink.routeShown ? uplink.route.Content : GBK("内容未记录");
+    log_.Error(Format(GBK("[serialno=%d][Mobile=%s][%s]"), uplink.id, uplink.mobile, text));
 }
 
 // False when the row stays in the gateway for a reason that needs an

@@ -183,6 +183,28 @@ TEST_F(HandOverFaults, ARouteThatMetALostConnectionIsNotHandedOver) {
     EXPECT_EQ(LogText().find("654321"), std::string::npos) << LogText();
 }
 
+// A lookup refused (the connection sound) leaves the text as received, its
+// password unmasked: a refused hand-over then logs the row without it.
+TEST_F(HandOverFaults, ARowRoutedPastAFailedLookupIsLoggedWithoutItsText) {
+    platform_->Exec(
+        "insert into tsms_task (l_smsid, c_taskcode, c_smstype, c_validate) values (1, 'PW', '1', '1')");
+    StandDatabase& gw = AddGateway(false, 1);
+    AddReceivePipe(34, gw, 1, false);
+    gw.Exec(
+        "insert into tb_control (id, stime, Phone, Msg) values (2, now(), '13900770001', 'pw 654321 "
+        "task-001')");
+    ado::fault::FailNextExecution(At("c_validate", kOther));
+    ado::fault::FailNextExecution(At(kDoUp, kOther));
+
+    StartReceive();
+    ASSERT_TRUE(WaitFor([&] { return gw.Count("select count(*) from tb_control") == 0; })) << LogText();
+    EndAndFree();
+    EXPECT_EQ(LogCount("[岚禾汇讯通道34接收线程]处理上行短信出错：[HY000] refused by the test"), 1);
+    EXPECT_EQ(LogCount("[岚禾汇讯通道34接收线程][serialno=2][Mobile=13900770001][内容未记录]"), 1)
+        << LogText();
+    EXPECT_EQ(LogText().find("654321"), std::string::npos) << LogText();
+}
+
 TEST_F(HandOverFaults, ADeleteFailingAgainAfterTheReconnectionLeavesTheRowForALaterCycle) {
     StandDatabase& gw = AddGateway(false, 1);
     AddReceivePipe(33, gw, 1, false);
