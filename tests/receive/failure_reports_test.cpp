@@ -402,8 +402,8 @@ TEST_F(ReceiveSideTest, ATerminateBetweenReportsLeavesTheRestOfTheBatch) {
     SeedReports13(gw, 3);
 
     StartReceive();
-    ASSERT_TRUE(WaitFor([&] { return platform_->Count("select count(*) from tsms_fail") == 1; }))
-        << LogText();
+    // report 2 in hand, report 1 done
+    ASSERT_TRUE(WaitFor([&] { return PlatformSessionSleeps(); })) << LogText();
     EndVELDARReceiveThread();
     ASSERT_TRUE(WaitFor([] { return !VELDARReceiveThreadIsRun(); })) << LogText();
     FreeVELDARReceiveThread();

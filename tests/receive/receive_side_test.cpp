@@ -272,14 +272,11 @@ TEST_F(ReceiveSideTest, HandOversCutByAnAbsentPlatformNeverCountAgainstTheRow) {
         "'1', "
         "0, 3), (2, '13800000002', 'b', '2', 0, 3)");
     const std::string prefix = "[岚禾汇讯通道12接收线程]";
-    const std::string inFlight =
-        "select count(*) from information_schema.processlist where db = ? and state = 'User sleep'";
 
     StartReceive();
     for (int cut = 1; cut <= 4; ++cut) {
         SCOPED_TRACE("cut " + std::to_string(cut));
-        ASSERT_TRUE(WaitFor([&] { return platform_->Count(inFlight, {platform_->Name()}) > 0; }))
-            << LogText();
+        ASSERT_TRUE(WaitFor([&] { return PlatformSessionSleeps(); })) << LogText();
         // the thread's next check is the one after the cut hand-over
         const int checksFailed = LogCount(prefix + "测试客服数据库连接出错: ");
         platformLink_->TakeAway();

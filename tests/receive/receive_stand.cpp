@@ -39,6 +39,12 @@ void ReceiveSideTest::AddOnceTable(StandDatabase& db) {
     db.Exec("create table fault_once (c_name varchar(50) primary key) engine = MyISAM");
 }
 
+bool ReceiveSideTest::PlatformSessionSleeps() {
+    return platform_->Count(
+               "select count(*) from information_schema.processlist where db = ? and state = 'User sleep'",
+               {platform_->Name()}) > 0;
+}
+
 void ReceiveSideTest::EndSessionsWhileHandingOver(StandDatabase& gateway, const std::string& platformCount,
                                                   int& kills) {
     for (int round = 1; round <= 4; ++round) {

@@ -24,6 +24,9 @@ class ReceiveSideTest : public SendSideTest {
     // A table of the platform that keeps its rows when the statement that
     // wrote them is rolled back: the once-only switches of the fault triggers.
     void AddOnceTable(StandDatabase& db);
+    // A session of the private platform sleeps: a hand-over is held in a
+    // trigger's "do sleep".
+    bool PlatformSessionSleeps();
     // Four rounds of ended sessions while the thread hands rows over: the
     // platform's once `platformCount` has grown by a hundred, the gateway's 30
     // rows later. Adds the sessions ended to `kills`.
