@@ -6,12 +6,12 @@
 #include "common/format.h"
 #include "common/log_writer.h"
 #include "host/module_state.h"
-#include "host/settings.h"
 #include "host/version.h"
 #include "host/version_check.h"
 #include "os/text.h"
 #include "receive/untReceiveThreadQORN.h"
 #include "send/untSendThreadQORN.h"
+#include "ui/settings_dialog.h"
 #include "vcl/application.h"
 #include "veldar/exports.h"
 
@@ -184,7 +184,7 @@ void VELDARSet(int32_t window, THostContext* ctx) {
                              GBK("岚禾汇讯通道配置未能读取，不能打开配置窗口"));
             return;
         }
-        veldar::host::ShowSettings(ctx, *config);
+        veldar::ui::ShowSettingsDialog(ctx, *config);
     });
 }
 

@@ -144,10 +144,6 @@ int TQORNSetLogic::NextPipeNo() const {
     }
 }
 
-bool TQORNSetLogic::NumberKeyAccepted(char32_t key) {
-    return key == 8 || key == 13 || key == U'.' || (key >= U'0' && key <= U'9');
-}
-
 void TQORNSetLogic::Add() {
     auto p = std::make_unique<TVELDARItem>();
     p->PipeNo = NextPipeNo();

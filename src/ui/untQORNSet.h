@@ -90,8 +90,6 @@ class TQORNSetLogic {
 
     // The smallest pipe number from 1 up that no entry has.
     int NextPipeNo() const;
-    // What the number fields let through: backspace, Enter, "." and digits.
-    static bool NumberKeyAccepted(char32_t key);
 
   private:
     void ShowSelected();

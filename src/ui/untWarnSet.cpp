@@ -59,11 +59,8 @@ void TWarnSetLogic::TickRecordedPipes() {
     }
 }
 
-std::string TWarnSetLogic::ShownPhones() const {
-    return os::Trim(warnSet_.Phones);
-}
-std::string TWarnSetLogic::ShownContent() const {
-    return os::Trim(warnSet_.Content);
+TWarnFields TWarnSetLogic::Shown() const {
+    return {os::Trim(warnSet_.Phones), os::Trim(warnSet_.Content)};
 }
 
 void TWarnSetLogic::Tick(int index, bool ticked) {
@@ -87,12 +84,6 @@ void TWarnSetLogic::Confirm(const std::string& phones, const std::string& conten
         if (ticked_[i])
             warnSet_.Pipe +=
                 std::to_string(pipes_[i].ChannelCode) + "," + std::to_string(pipes_[i].PipeNo) + ";";
-}
-
-const std::vector<std::string>& TWarnSetLogic::MarkerMenuCaptions() {
-    static const std::vector<std::string> captions = {GBK("插入宏<c_time>——达到峰值时间"),
-                                                      GBK("插入宏<c_sendcnt>——发送队列当前待发数量")};
-    return captions;
 }
 
 std::string TWarnSetLogic::MarkerOf(const std::string& menuCaption) {

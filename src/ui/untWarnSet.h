@@ -19,6 +19,12 @@ struct TPipe {
     std::string PipeName;  // code page 936
 };
 
+// The two texts the dialog edits (code page 936).
+struct TWarnFields {
+    std::string Phones;
+    std::string Content;
+};
+
 class TWarnSetLogic {
   public:
     // Lists "所有通道" and the pipes of `channels`, in their order, and ticks
@@ -30,8 +36,7 @@ class TWarnSetLogic {
     bool Ticked(int index) const { return ticked_.at(static_cast<std::size_t>(index)); }
 
     // What the two edits show when the dialog opens.
-    std::string ShownPhones() const;
-    std::string ShownContent() const;
+    TWarnFields Shown() const;
 
     // The operator ticked or unticked entry `index`: "所有通道" and single
     // pipes exclude each other.
@@ -43,8 +48,7 @@ class TWarnSetLogic {
     // The record as built, or as OK rewrote it.
     const TWarnSet& WarnSet() const { return warnSet_; }
 
-    // The two items of the content's popup menu, and the marker each inserts.
-    static const std::vector<std::string>& MarkerMenuCaptions();
+    // The marker an item of the content's popup menu inserts.
     static std::string MarkerOf(const std::string& menuCaption);
 
   private:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog_fixture.h"
+#include "ui/control_table.h"
 #include "ui/untQORNSet.h"
 #include "ui/untWarnSet.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ui::CharacterAccepted;
+using ui::KeyFilter;
 using ui::TPipeFields;
 using ui::TQORNSetLogic;
 
@@ -50,10 +53,12 @@ TEST_F(SettingsLogic, OpensOnTheFirstPipeOrOnTheDefaults) {
 }
 
 TEST_F(SettingsLogic, NumberFieldsDropOtherKeysAndFallBackToTheirDefaults) {
-    for (char32_t key : {U'0', U'9', U'.', char32_t{8}, char32_t{13}})
-        EXPECT_TRUE(TQORNSetLogic::NumberKeyAccepted(key)) << static_cast<int>(key);
-    for (char32_t key : {U'a', U'-', U' ', U'+', U'中', char32_t{27}})
-        EXPECT_FALSE(TQORNSetLogic::NumberKeyAccepted(key)) << static_cast<int>(key);
+    // typed characters are filtered; keys (Backspace, Tab, Enter, Escape) pass
+    for (char32_t key : {U'0', U'9', U'.', char32_t{8}, char32_t{9}, char32_t{13}, char32_t{27}, char32_t{0x7F}})
+        EXPECT_TRUE(CharacterAccepted(KeyFilter::Number, key)) << static_cast<int>(key);
+    for (char32_t key : {U'a', U'-', U' ', U'+', U'中'})
+        EXPECT_FALSE(CharacterAccepted(KeyFilter::Number, key)) << static_cast<int>(key);
+    EXPECT_TRUE(CharacterAccepted(KeyFilter::Any, U'a'));
 
     TQORNSetLogic logic(Context(), Config(kTwoPipes));
     TPipeFields& f = logic.Fields();

@@ -7,6 +7,7 @@
 
 #include "dialog_fixture.h"
 #include "ui/untWarnSet.h"
+#include "ui/warn_set_form.h"
 
 namespace veldar::test {
 namespace {
@@ -81,8 +82,8 @@ TEST(WarnSetLogic, AllPipesAndSinglePipesExcludeEachOther) {
 
 TEST(WarnSetLogic, OkWritesTheTickedPipesInListOrderAndTrimsTheTexts) {
     TWarnSetLogic w({" 130 ", " text ", "3,2;3,1;5,4;"}, kChannels);
-    EXPECT_EQ(w.ShownPhones(), "130");
-    EXPECT_EQ(w.ShownContent(), "text");
+    EXPECT_EQ(w.Shown().Phones, "130");
+    EXPECT_EQ(w.Shown().Content, "text");
     // until OK the record is the one the dialog was built with (Cancel)
     EXPECT_EQ(w.WarnSet().Pipe, "3,2;3,1;5,4;");
     w.Tick(2, true);
@@ -102,10 +103,11 @@ TEST(WarnSetLogic, OkWritesTheTickedPipesInListOrderAndTrimsTheTexts) {
 }
 
 TEST(WarnSetLogic, MenuItemsInsertTheirMarkers) {
-    const auto& captions = TWarnSetLogic::MarkerMenuCaptions();
-    ASSERT_EQ(captions.size(), 2u);
-    EXPECT_EQ(TWarnSetLogic::MarkerOf(captions[0]), "<c_time>");
-    EXPECT_EQ(TWarnSetLogic::MarkerOf(captions[1]), "<c_sendcnt>");
+    std::vector<std::string> markers;
+    for (const auto& row : ui::TWarnSetForm::Rows())
+        if (row.control.kind == ui::ControlKind::MenuItem)
+            markers.push_back(TWarnSetLogic::MarkerOf(G(row.control.caption)));
+    EXPECT_EQ(markers, (std::vector<std::string>{"<c_time>", "<c_sendcnt>"}));
     EXPECT_EQ(TWarnSetLogic::MarkerOf("no marker"), "");
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <thread>
 
+#include "os/windows/wide.h"
 #include "support/platform.h"
 #include "ui/dialog_fixture.h"
 #include "ui/windows/dialog.h"
@@ -31,7 +32,9 @@ using ::testing::IsEmpty;
 using ui::windows::TfrmDataLink;
 using ui::windows::TfrmQORNSet;
 using ui::windows::TWarnfrm;
-using ui::windows::Wide;
+using os::windows::Wide;
+using ui::TDataLinkForm;
+using ui::TWarnSetForm;
 using Id = TfrmQORNSet::Id;
 
 std::string Env(const char* name) {
@@ -98,7 +101,7 @@ class WindowsDialog : public DialogTest {
     static bool CheckedOf(HWND window, int id) { return IsDlgButtonChecked(window, id) == BST_CHECKED; }
     // The ticks of the warning dialog's pipe list.
     static std::vector<bool> Ticks(HWND window) {
-        HWND list = GetDlgItem(window, TWarnfrm::lbSendPipe);
+        HWND list = GetDlgItem(window, TWarnSetForm::lbSendPipe);
         std::vector<bool> out;
         for (int i = 0; i < ListView_GetItemCount(list); ++i)
             out.push_back(ListView_GetCheckState(list, i) != 0);
@@ -197,9 +200,9 @@ TEST_F(WindowsDialog, TheWarningDialogTicksPipesAndWritesTheRecordOnOk) {
         wchar_t caption[64] = {};
         GetWindowTextW(w, caption, 64);
         EXPECT_EQ(std::wstring(caption), L"堵塞提醒短信设置");
-        EXPECT_EQ(TextOf(w, TWarnfrm::edtphone), L"130");
-        EXPECT_EQ(TextOf(w, TWarnfrm::redtcontext), L"text");
-        HWND list = GetDlgItem(w, TWarnfrm::lbSendPipe);
+        EXPECT_EQ(TextOf(w, TWarnSetForm::edtphone), L"130");
+        EXPECT_EQ(TextOf(w, TWarnSetForm::redtcontext), L"text");
+        HWND list = GetDlgItem(w, TWarnSetForm::lbSendPipe);
         wchar_t name[32] = {};
         LVITEMW item{};
         item.pszText = name;
@@ -216,12 +219,12 @@ TEST_F(WindowsDialog, TheWarningDialogTicksPipesAndWritesTheRecordOnOk) {
         ListView_SetCheckState(list, 1, TRUE);
         EXPECT_EQ(Ticks(w), (std::vector<bool>{false, true, false, false}));
 
-        Type(w, TWarnfrm::edtphone, L" 13012340001 ");
-        Type(w, TWarnfrm::redtcontext, L"堵了\r\n");
-        SendDlgItemMessageW(w, TWarnfrm::redtcontext, EM_SETSEL, 2, 2);
+        Type(w, TWarnSetForm::edtphone, L" 13012340001 ");
+        Type(w, TWarnSetForm::redtcontext, L"堵了\r\n");
+        SendDlgItemMessageW(w, TWarnSetForm::redtcontext, EM_SETSEL, 2, 2);
         // the content menu's first item, as the menu sends it
-        SendMessageW(w, WM_COMMAND, MAKEWPARAM(TWarnfrm::pmtextFirst, 0), 0);
-        EXPECT_EQ(TextOf(w, TWarnfrm::redtcontext), L"堵了<c_time>\r\n");
+        SendMessageW(w, WM_COMMAND, MAKEWPARAM(TWarnSetForm::c1, 0), 0);
+        EXPECT_EQ(TextOf(w, TWarnSetForm::redtcontext), L"堵了<c_time>\r\n");
 
         // the buttons keep to the corner of a larger form
         RECT before{}, after{}, frame{};
@@ -252,8 +255,8 @@ TEST_F(WindowsDialog, TheWarningButtonEditsTheShownPipesWarning) {
         ASSERT_NE(warn, nullptr);
         EXPECT_EQ(GetWindow(warn, GW_OWNER), w);
         EXPECT_EQ(Ticks(warn), std::vector<bool>{true});  // "所有通道" only: no other channel in use
-        Type(warn, TWarnfrm::edtphone, L"13012340001");
-        Type(warn, TWarnfrm::redtcontext, L"");
+        Type(warn, TWarnSetForm::edtphone, L"13012340001");
+        Type(warn, TWarnSetForm::redtcontext, L"");
         Click(warn, IDOK);
         for (int i = 0; i < 500 && IsWindow(warn); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -313,16 +316,16 @@ TEST_F(WindowsDialog, TheConnectionPromptEditsTestsAndCancels) {
     const std::string start = StandConnStr();
     TfrmDataLink cancelled(start);
     EXPECT_FALSE(Drive(cancelled, [&](HWND w) {
-        EXPECT_EQ(TextOf(w, TfrmDataLink::cbProvider), L"Oracle (MSDAORA.1)");
-        EXPECT_EQ(TextOf(w, TfrmDataLink::edtDatabase), Wide(Env("VELDAR_WINDOWS_DIALOG_DB")));
-        EXPECT_EQ(TextOf(w, TfrmDataLink::edtUser), L"veldar");
-        EXPECT_TRUE(GetWindowLongW(GetDlgItem(w, TfrmDataLink::edtPassword), GWL_STYLE) & ES_PASSWORD);
+        EXPECT_EQ(TextOf(w, TDataLinkForm::cbProvider), L"Oracle (MSDAORA.1)");
+        EXPECT_EQ(TextOf(w, TDataLinkForm::edtDatabase), Wide(Env("VELDAR_WINDOWS_DIALOG_DB")));
+        EXPECT_EQ(TextOf(w, TDataLinkForm::edtUser), L"veldar");
+        EXPECT_TRUE(GetWindowLongW(GetDlgItem(w, TDataLinkForm::edtPassword), GWL_STYLE) & ES_PASSWORD);
         if (HaveDriver()) {
-            Click(w, TfrmDataLink::btnTest);
+            Click(w, TDataLinkForm::btnTest);
             EXPECT_THAT(TakeBoxes(), ElementsAre(std::string("数据库连接|测试连接成功。")));
         }
-        Type(w, TfrmDataLink::edtPassword, L"wrong");
-        Click(w, TfrmDataLink::btnTest);
+        Type(w, TDataLinkForm::edtPassword, L"wrong");
+        Click(w, TDataLinkForm::btnTest);
         const std::vector<std::string> boxes = TakeBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].rfind("数据库连接|测试连接失败：", 0), 0u) << boxes[0];
@@ -331,8 +334,8 @@ TEST_F(WindowsDialog, TheConnectionPromptEditsTestsAndCancels) {
 
     TfrmDataLink edited(start);
     EXPECT_TRUE(Drive(edited, [&](HWND w) {
-        Type(w, TfrmDataLink::edtDatabase, L"other");
-        Type(w, TfrmDataLink::cbProvider, L"ODBC (MSDASQL.1)");
+        Type(w, TDataLinkForm::edtDatabase, L"other");
+        Type(w, TDataLinkForm::cbProvider, L"ODBC (MSDASQL.1)");
         Click(w, IDOK);
     }));
     const std::string db = Env("VELDAR_WINDOWS_DIALOG_DB");
@@ -351,8 +354,8 @@ TEST_F(WindowsDialog, TheConnectionButtonPutsThePromptsTextIntoTheField) {
         HWND prompt = WaitForDialog(self_, w);
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(GetWindow(prompt, GW_OWNER), w);
-        EXPECT_EQ(TextOf(prompt, TfrmDataLink::edtDriver), L"{x}");
-        Type(prompt, TfrmDataLink::edtDatabase, L"b");
+        EXPECT_EQ(TextOf(prompt, TDataLinkForm::edtDriver), L"{x}");
+        Type(prompt, TDataLinkForm::edtDatabase, L"b");
         Click(prompt, IDOK);
         for (int i = 0; i < 500 && IsWindow(prompt); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

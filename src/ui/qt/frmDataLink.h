@@ -1,33 +1,23 @@
-// The connection-string prompt: a small dialog that edits an ADO-style
-// connection string entry by entry and tests it on request.
+// The connection-string prompt in Qt Widgets, built from its table.
 #pragma once
-
-#include <QDialog>
 
 #include <string>
 
-#include "ui/data_link.h"
-
-class QComboBox;
-class QLineEdit;
+#include "ui/data_link_form.h"
+#include "ui/qt/table_dialog.h"
 
 namespace veldar::ui::qt {
 
-class TfrmDataLink : public QDialog {
+class TfrmDataLink : public TableDialog {
   public:
     // Starts from `connStr` (code page 936).
     explicit TfrmDataLink(const std::string& connStr, QWidget* parent = nullptr);
 
     // The edited text; after Cancel the text it started from.
-    std::string ConnectionString() const;
+    std::string ConnectionString() const { return form_.ConnectionString(); }
 
   private:
-    TDataLinkFields Fields() const;
-
-    TDataLink link_;
-    bool accepted_ = false;
-    QComboBox* cbProvider_;
-    QLineEdit *edtDataSource_, *edtDriver_, *edtDatabase_, *edtUser_, *edtPassword_, *edtOthers_;
+    TDataLinkForm form_;
 };
 
 }  // namespace veldar::ui::qt

@@ -1,42 +1,18 @@
-// The jam-warning settings dialog in Qt Widgets, over its logic.
+// The jam-warning settings dialog in Qt Widgets, built from its table.
 #pragma once
 
-#include <QDialog>
-
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QMenu;
-class QPushButton;
-class QTextEdit;
-
-namespace veldar::ui {
-class TWarnSetLogic;
-}
+#include "ui/qt/table_dialog.h"
+#include "ui/warn_set_form.h"
 
 namespace veldar::ui::qt {
 
-class TWarnfrm : public QDialog {
+class TWarnfrm : public TableDialog {
   public:
     // Shows the logic's list and record; OK writes the record into it.
     explicit TWarnfrm(TWarnSetLogic& logic, QWidget* parent = nullptr);
 
-  protected:
-    void resizeEvent(QResizeEvent* event) override;
-
   private:
-    void ShowTicks();
-    void InsertMarker(const QString& caption);
-    void Confirm();
-
-    TWarnSetLogic& logic_;
-    QLineEdit* edtphone_;
-    QTextEdit* redtcontext_;
-    QListWidget* lbSendPipe_;
-    QPushButton* btn1_;
-    QPushButton* btn2_;
-    QMenu* pmtext_;
-    bool showing_ = false;
+    TWarnSetForm form_;
 };
 
 }  // namespace veldar::ui::qt

@@ -1,4 +1,4 @@
-#include "ui/qt/settings_dialog.h"
+#include "ui/settings_dialog.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -8,7 +8,7 @@
 #include "ui/qt/frmQORNSet.h"
 #include "vcl/application.h"
 
-namespace veldar::ui::qt {
+namespace veldar::ui {
 
 void ShowSettingsDialog(THostContext* ctx, TVELDARConfig& config) {
     if (!vcl::HasDisplay()) {
@@ -17,7 +17,7 @@ void ShowSettingsDialog(THostContext* ctx, TVELDARConfig& config) {
         return;
     }
     vcl::EnsureApplication();
-    TfrmQORNSet form(ctx, config);
+    qt::TfrmQORNSet form(ctx, config);
     vcl::AttachToOwner(form);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = form.frameGeometry();
@@ -27,4 +27,4 @@ void ShowSettingsDialog(THostContext* ctx, TVELDARConfig& config) {
     form.exec();
 }
 
-}  // namespace veldar::ui::qt
+}  // namespace veldar::ui

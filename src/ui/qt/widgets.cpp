@@ -1,10 +1,7 @@
 #include "ui/qt/widgets.h"
 
-#include <QDialog>
-#include <QFile>
-#include <QIcon>
+#include <QStringList>
 
-#include "os/paths.h"
 #include "os/text.h"
 
 namespace veldar::ui::qt {
@@ -23,18 +20,6 @@ QFont SongTi(int pixelSize) {
                       QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(pixelSize);
     return font;
-}
-
-void MakeFixedDialog(QDialog& dialog, int clientWidth, int clientHeight) {
-    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint);
-    dialog.setFixedSize(clientWidth, clientHeight);
-}
-
-void LoadHostIcon(QWidget& widget) {
-    const std::string path = os::HostExecutableDir() + "vqico.ico";
-    if (os::FileExists(path)) widget.setWindowIcon(QIcon(QFile::decodeName(os::SystemPath(path).c_str())));
 }
 
 }  // namespace veldar::ui::qt

@@ -2,18 +2,14 @@
 
 #include <string>
 
-#include "os/text.h"
+#include "os/windows/wide.h"
 #include "vcl/application.h"
 #include "vcl/native_box.h"
 
 namespace veldar::vcl {
 namespace {
 
-// Through UTF-16, so the Chinese texts show whatever the system's ANSI code page.
-std::wstring Wide(const std::string& gbk) {
-    const std::u16string text = os::Cp936ToUtf16(gbk);
-    return std::wstring(text.begin(), text.end());
-}
+using os::windows::Wide;
 
 UINT IconStyle(BoxIcon icon) {
     switch (icon) {
