@@ -13,6 +13,7 @@
 #include "host_settings.h"
 #include "os/text.h"
 #include "support/temp_dir.h"
+#include "ui/control_table.h"
 #include "vcl/message_box.h"
 
 namespace veldar::test {
@@ -20,6 +21,29 @@ namespace veldar::test {
 // A UTF-8 text as the module holds it.
 inline std::string G(const char* utf8) {
     return os::Utf8ToCp936(utf8);
+}
+
+// The controls Tab visits, in the table's order: every enabled control that
+// takes the focus, and of a frame's radio buttons the ticked one (the first
+// when none is ticked).
+template <class Ticked, class Enabled>
+std::vector<const ui::Control*> TabStops(const std::vector<ui::Control>& controls, Ticked ticked,
+                                         Enabled enabled) {
+    using K = ui::ControlKind;
+    std::vector<const ui::Control*> stops;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const ui::Control& c = controls[i];
+        if (!c.id || c.kind == K::Label || c.kind == K::Group || c.kind == K::MenuItem || !enabled(c)) continue;
+        if (c.kind == K::Radio && !ticked(c)) {
+            const bool first = i == 0 || controls[i - 1].kind != K::Radio || controls[i - 1].group != c.group;
+            bool frameTicked = false;
+            for (const ui::Control& other : controls)
+                frameTicked = frameTicked || (other.kind == K::Radio && other.group == c.group && ticked(other));
+            if (!first || frameTicked) continue;
+        }
+        stops.push_back(&c);
+    }
+    return stops;
 }
 
 class DialogTest : public ::testing::Test {

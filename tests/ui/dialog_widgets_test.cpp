@@ -26,6 +26,9 @@
 #include "ui/qt/frmDataLink.h"
 #include "ui/qt/frmQORNSet.h"
 #include "ui/qt/frmWarnSet.h"
+#include "ui/data_link_form.h"
+#include "ui/qorn_set_form.h"
+#include "ui/warn_set_form.h"
 #include "ui/untWarnSet.h"
 #include "vcl/application.h"
 
@@ -246,6 +249,94 @@ TEST_F(DialogWidgets, TheDataLinkPromptEditsTestsAndCancels) {
     const std::string edited = prompt.ConnectionString();
     EXPECT_NE(edited.find("Database=other"), std::string::npos) << edited;
     EXPECT_EQ(TStringMgr::ReplaceAll(edited, "Database=other", "Database=" + db_->Name()), start);
+}
+
+// The names of the controls Tab visits.
+std::vector<QString> TabStops(QWidget& dialog, const std::vector<ui::Control>& controls) {
+    std::vector<QString> names;
+    for (const ui::Control* c : test::TabStops(
+             controls, [&](const ui::Control& r) { return Child<QAbstractButton>(dialog, r.name)->isChecked(); },
+             [&](const ui::Control& r) { return Child<QWidget>(dialog, r.name)->isEnabled(); }))
+        names.push_back(QString::fromUtf8(c->name));
+    return names;
+}
+
+// Tab from the first stop round to it again, and Shift+Tab back.
+void ExpectTabCycle(QWidget& dialog, const std::vector<QString>& stops) {
+    QWidget* first = dialog.findChild<QWidget*>(stops.front());
+    first->setFocus();
+    for (std::size_t i = 1; i <= stops.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), stops[i % stops.size()].toStdString())
+            << "Tab " << i;
+    }
+    for (std::size_t i = stops.size(); i-- > 0;) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), stops[i].toStdString())
+            << "Shift+Tab " << i;
+    }
+}
+
+TEST_F(DialogWidgets, TabAndShiftTabVisitEveryControlInTheTablesOrder) {
+    // pipe "three" has a version of neither kind: its first version button stands in
+    TVELDARConfig& config = Config(std::string(kPipes) + "Version=2\n");
+    TfrmQORNSet form(Context(), config);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    Child<QListWidget>(form, "lbPipe")->setCurrentRow(1);
+    ASSERT_FALSE(Child<QAbstractButton>(form, "rbVersion10")->isChecked());
+    ExpectTabCycle(form, TabStops(form, ui::ControlsOf(ui::TQORNSetForm::Rows())));
+}
+
+TEST_F(DialogWidgets, TheOtherDialogsTabThroughEveryControlAndKeepTabOutOfTheText) {
+    ui::TWarnSetLogic logic({"130", G("堵了"), ""}, {{3, "1,t1;2,t2"}});
+    TWarnfrm warn(logic);
+    warn.show();
+    QApplication::setActiveWindow(&warn);
+    ExpectTabCycle(warn, TabStops(warn, ui::ControlsOf(ui::TWarnSetForm::Rows())));
+    auto* text = Child<QTextEdit>(warn, "redtcontext");
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "lbSendPipe");
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("堵了"));
+
+    TfrmDataLink prompt(db_->ConnStr());
+    prompt.show();
+    QApplication::setActiveWindow(&prompt);
+    ExpectTabCycle(prompt, TabStops(prompt, ui::ControlsOf(ui::TDataLinkForm::Rows())));
+}
+
+// Enter presses OK with its checks wherever the focus is but on another
+// button; Escape presses Cancel, from a number field too.
+TEST_F(DialogWidgets, EnterPressesOkAndEscapeCancel) {
+    TVELDARConfig& config = Config(kPipes);
+    Context()->ServiceRunning = 1;
+    TfrmQORNSet form(Context(), config);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    auto* name = Child<QLineEdit>(form, "edtPipeName");
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_THAT(TakeBoxes(), ::testing::ElementsAre(std::string("警告|请在停止服务后再修改通道配置！")));
+    EXPECT_EQ(Child<QListWidget>(form, "lbPipe")->count(), 2);  // no pipe added
+    EXPECT_TRUE(form.isVisible());
+    auto* month = Child<QLineEdit>(form, "edtMonthMax");
+    month->setFocus();
+    QTest::keyClick(month, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+
+    Context()->ServiceRunning = 0;
+    TfrmQORNSet again(Context(), config);
+    again.show();
+    QApplication::setActiveWindow(&again);
+    auto* queue = Child<QLineEdit>(again, "edtQueueMax");
+    queue->setFocus();
+    queue->selectAll();
+    QTest::keyClicks(queue, "7");
+    QTest::keyClick(queue, Qt::Key_Enter);
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_EQ(TVELDARConfig(IniPath()).Pipes().Items(0).QueueLength, 7);
 }
 
 // Under Xvfb (VELDAR_SCREENSHOT_DIR set by the test run) each dialog as drawn.

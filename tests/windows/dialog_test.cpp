@@ -108,6 +108,65 @@ class WindowsDialog : public DialogTest {
         return out;
     }
     DWORD self_ = 0;  // the thread the dialogs run on
+
+    // Real key strokes, as the keyboard gives them to the active window;
+    // returns once the dialog's thread has taken them.
+    void Press(HWND window, WORD key, bool shift = false) {
+        std::vector<INPUT> strokes;
+        auto stroke = [&](WORD k, bool up) {
+            INPUT in{};
+            in.type = INPUT_KEYBOARD;
+            in.ki.wVk = k;
+            in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+            strokes.push_back(in);
+        };
+        if (shift) stroke(VK_SHIFT, false);
+        stroke(key, false);
+        stroke(key, true);
+        if (shift) stroke(VK_SHIFT, true);
+        SetForegroundWindow(window);
+        SendInput(static_cast<UINT>(strokes.size()), strokes.data(), sizeof(INPUT));
+        Settle(window);
+    }
+    static void Settle(HWND window) {
+        for (int i = 0; i < 5 && IsWindow(window); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 1000, &ignored);
+        }
+    }
+    // The control that has the keyboard focus on the dialogs' thread.
+    int FocusedId() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(self_, &info);
+        HWND focus = info.hwndFocus;
+        // a combo box's line is a window of its own inside it
+        if (focus && GetParent(focus) && GetParent(GetParent(focus)) && GetDlgCtrlID(focus) == 1001)
+            focus = GetParent(focus);
+        return focus ? GetDlgCtrlID(focus) : 0;
+    }
+    void Focus(HWND window, int id) {
+        PostMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window, id)), TRUE);
+        Settle(window);
+    }
+    // Tab from the first stop round to it again, and Shift+Tab back.
+    void ExpectTabCycle(HWND window, const std::vector<ui::Control>& controls) {
+        const std::vector<const ui::Control*> stops = TabStops(
+            controls, [&](const ui::Control& c) { return CheckedOf(window, c.id); },
+            [&](const ui::Control& c) { return IsWindowEnabled(GetDlgItem(window, c.id)) != FALSE; });
+        ASSERT_FALSE(stops.empty());
+        Focus(window, stops.front()->id);
+        ASSERT_EQ(FocusedId(), stops.front()->id);
+        for (std::size_t i = 1; i <= stops.size(); ++i) {
+            Press(window, VK_TAB);
+            EXPECT_EQ(FocusedId(), stops[i % stops.size()]->id) << "Tab " << i << " to " << stops[i % stops.size()]->name;
+        }
+        for (std::size_t i = stops.size(); i-- > 0;) {
+            Press(window, VK_TAB, true);
+            EXPECT_EQ(FocusedId(), stops[i]->id) << "Shift+Tab to " << stops[i]->name;
+        }
+    }
     static void SelectRow(HWND window, int row) {
         HWND list = GetDlgItem(window, Id::lbPipe);
         SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
@@ -299,6 +358,57 @@ TEST_F(WindowsDialog, TheModuleOpensTheDialogOverTheHostWindow) {
     DestroyWindow(host);
     EXPECT_EQ(testing::ReadFile(IniPath()), before);
     EXPECT_EQ(records_->Display()->Count, 0);  // nothing logged
+}
+
+TEST_F(WindowsDialog, TabAndShiftTabVisitEveryControlInTheTablesOrder) {
+    // the second pipe has a version of neither kind: its first version button stands in
+    std::string pipes = os::Utf8ToCp936(kTwoPipes);
+    pipes.replace(pipes.find("Version=0"), 9, "Version=2");
+    TVELDARConfig& config = Config(pipes);
+    TfrmQORNSet form(Context(), config);
+    Drive(form, [&](HWND w) {
+        SelectRow(w, 1);
+        ASSERT_FALSE(CheckedOf(w, Id::rbVersion10) || CheckedOf(w, Id::rbVersion13));
+        ExpectTabCycle(w, ui::ControlsOf(ui::TQORNSetForm::Rows()));
+    });
+
+    ui::TWarnSetLogic logic({"130", G("堵了"), ""}, {{3, "1,t1;2,t2"}});
+    TWarnfrm warn(logic);
+    Drive(warn, [&](HWND w) {
+        ExpectTabCycle(w, ui::ControlsOf(TWarnSetForm::Rows()));
+        // Tab leaves the text as it was
+        Focus(w, TWarnSetForm::redtcontext);
+        Press(w, VK_TAB);
+        EXPECT_EQ(FocusedId(), TWarnSetForm::lbSendPipe);
+        EXPECT_EQ(TextOf(w, TWarnSetForm::redtcontext), L"堵了");
+    });
+
+    TfrmDataLink prompt("Provider=MSDAORA.1;Data Source=x");
+    Drive(prompt, [&](HWND w) { ExpectTabCycle(w, ui::ControlsOf(TDataLinkForm::Rows())); });
+}
+
+// Enter presses OK with its checks wherever the focus is but on another
+// button; Escape presses Cancel, from a number field too, where letters
+// typed are dropped.
+TEST_F(WindowsDialog, EnterPressesOkEscapeCancelAndNumberFieldsDropLetters) {
+    TVELDARConfig& config = Config(os::Utf8ToCp936(kTwoPipes));
+    Context()->ServiceRunning = 1;
+    TfrmQORNSet form(Context(), config);
+    bool closed = false;
+    EXPECT_FALSE(Drive(form, [&](HWND w) {
+        Focus(w, Id::edtPipeName);
+        Press(w, VK_RETURN);
+        EXPECT_THAT(TakeBoxes(), ElementsAre(std::string("警告|请在停止服务后再修改通道配置！")));
+        EXPECT_EQ(SendDlgItemMessageW(w, Id::lbPipe, LB_GETCOUNT, 0, 0), 2);  // no pipe added
+        Focus(w, Id::edtMonthMax);
+        SendDlgItemMessageW(w, Id::edtMonthMax, EM_SETSEL, 0, -1);
+        for (WORD key : {WORD{'1'}, WORD{'A'}, WORD{'2'}, WORD{VK_OEM_PERIOD}, WORD{'5'}}) Press(w, key);
+        EXPECT_EQ(TextOf(w, Id::edtMonthMax), L"12.5");
+        Press(w, VK_ESCAPE);
+        closed = !IsWindow(w);
+    }));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(config.Pipes().Items(0).MonthMax, 0);
 }
 
 bool HaveDriver() {

@@ -32,6 +32,17 @@ QString Utf8(const char* text) {
     return text ? QString::fromUtf8(text) : QString();
 }
 
+// Of a frame's radio buttons Tab stops at the ticked one, or at the first
+// when none is ticked, as in a Windows dialog; arrows move within the frame.
+void FixRadioStops(QWidget& frame) {
+    const QList<QRadioButton*> radios = frame.findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    if (radios.isEmpty()) return;
+    QRadioButton* stop = radios.front();
+    for (QRadioButton* radio : radios)
+        if (radio->isChecked()) stop = radio;
+    for (QRadioButton* radio : radios) radio->setFocusPolicy(radio == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
 }  // namespace
 
 TableDialog::TableDialog(QWidget* parent) : QDialog(parent) {}
@@ -244,6 +255,7 @@ void TableDialog::SetChecked(int id, bool on) {
     button->setAutoExclusive(false);
     button->setChecked(on);
     button->setAutoExclusive(exclusive);
+    if (qobject_cast<QRadioButton*>(button)) FixRadioStops(*button->parentWidget());
 }
 
 void TableDialog::Enable(int id, bool on) {
