@@ -4,7 +4,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -337,6 +339,26 @@ TEST_F(DialogWidgets, EnterPressesOkAndEscapeCancel) {
     QTest::keyClick(queue, Qt::Key_Enter);
     EXPECT_EQ(again.result(), QDialog::Accepted);
     EXPECT_EQ(TVELDARConfig(IniPath()).Pipes().Items(0).QueueLength, 7);
+}
+
+// A real box, not the test seam: its text is never read as markup, its
+// buttons speak Chinese.
+TEST_F(DialogWidgets, MessageBoxesShowPlainTextAndChineseButtons) {
+    vcl::SetMessageBoxHook({});
+    TVELDARConfig& config = Config("[PipeSet0]\nPipeNO=1\nPipeName=<b>X</b><br>y\n");
+    TfrmQORNSet form(Context(), config);
+    form.show();
+    WhenModal<QMessageBox>([](QMessageBox& box) {
+        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->text(), QStringLiteral("确定要删除通道[<b>X</b><br>y]吗？"));
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text().toStdString(), "是(&Y)");
+        EXPECT_EQ(box.button(QMessageBox::No)->text().toStdString(), "否(&N)");
+        box.button(QMessageBox::No)->click();
+    });
+    Click(form, "btnDel");
+    EXPECT_EQ(Child<QListWidget>(form, "lbPipe")->count(), 1);  // answered No
 }
 
 // Under Xvfb (VELDAR_SCREENSHOT_DIR set by the test run) each dialog as drawn.

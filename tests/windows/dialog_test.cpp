@@ -411,6 +411,51 @@ TEST_F(WindowsDialog, EnterPressesOkEscapeCancelAndNumberFieldsDropLetters) {
     EXPECT_EQ(config.Pipes().Items(0).MonthMax, 0);
 }
 
+// A popup menu shown on the desktop, waited for.
+HWND WaitForMenu() {
+    for (int i = 0; i < 300; ++i) {
+        HWND menu = FindWindowW(L"#32768", nullptr);
+        if (menu && IsWindowVisible(menu)) return menu;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return nullptr;
+}
+
+// The content's menu opens from the mouse and from the keyboard, and the item
+// chosen puts its marker at the caret.
+TEST_F(WindowsDialog, TheContentsMenuOpensByRightClickAndShiftF10) {
+    ui::TWarnSetLogic logic({"", "ab", ""}, {});
+    TWarnfrm warn(logic);
+    Drive(warn, [&](HWND w) {
+        Focus(w, TWarnSetForm::redtcontext);
+        HWND content = GetDlgItem(w, TWarnSetForm::redtcontext);
+        SendMessageW(content, EM_SETSEL, 1, 1);
+        Press(w, VK_F10, true);
+        ASSERT_NE(WaitForMenu(), nullptr) << "Shift+F10 showed no menu";
+        Press(w, VK_DOWN);
+        Press(w, VK_RETURN);
+        EXPECT_EQ(TextOf(w, TWarnSetForm::redtcontext), L"a<c_time>b");
+
+        RECT box{};
+        GetWindowRect(content, &box);
+        INPUT click[3] = {};
+        click[0].type = INPUT_MOUSE;
+        click[0].mi.dx = ((box.left + box.right) / 2) * 65535 / GetSystemMetrics(SM_CXSCREEN);
+        click[0].mi.dy = ((box.top + box.bottom) / 2) * 65535 / GetSystemMetrics(SM_CYSCREEN);
+        click[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        click[1].type = click[2].type = INPUT_MOUSE;
+        click[1].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+        click[2].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+        SendInput(3, click, sizeof(INPUT));
+        ASSERT_NE(WaitForMenu(), nullptr) << "the right click showed no menu";
+        Press(w, VK_DOWN);
+        Press(w, VK_DOWN);
+        Press(w, VK_RETURN);
+        EXPECT_NE(TextOf(w, TWarnSetForm::redtcontext).find(L"<c_sendcnt>"), std::wstring::npos)
+            << "the second item inserts its marker";
+    });
+}
+
 bool HaveDriver() {
     return std::filesystem::exists(Env("ODBCSYSINI_FILE"));
 }

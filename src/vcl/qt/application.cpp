@@ -1,6 +1,8 @@
 #include "vcl/application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QWidget>
 #include <QWindow>
 
@@ -36,6 +38,10 @@ void EnsureApplication() {
     // a platform the operator named is taken as named
     static int argc = Set("QT_QPA_PLATFORM") ? 1 : 3;
     new QApplication(argc, argv);  // lives until the process ends, as the host's own would
+    // Qt's own texts (the boxes' buttons) in Chinese, as on the operator's system
+    auto* chinese = new QTranslator(QCoreApplication::instance());
+    if (chinese->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(chinese);
 }
 
 void AttachToOwner(QWidget& widget) {

@@ -19,6 +19,8 @@ BoxResult ShowNativeBox(const BoxRequest& request) {
     EnsureApplication();
     QMessageBox box;
     box.setWindowTitle(ToQt(request.caption));
+    // a pipe's name or a server's error is text, never markup
+    box.setTextFormat(Qt::PlainText);
     box.setText(ToQt(request.text));
     switch (request.icon) {
         case BoxIcon::None:
