@@ -15,6 +15,7 @@
 #include <functional>
 #include <thread>
 
+#include "os/paths.h"
 #include "os/windows/wide.h"
 #include "support/platform.h"
 #include "ui/dialog_fixture.h"
@@ -453,6 +454,101 @@ TEST_F(WindowsDialog, TheContentsMenuOpensByRightClickAndShiftF10) {
         Press(w, VK_RETURN);
         EXPECT_NE(TextOf(w, TWarnSetForm::redtcontext).find(L"<c_sendcnt>"), std::wstring::npos)
             << "the second item inserts its marker";
+    });
+}
+
+BOOL CALLBACK FindTips(HWND window, LPARAM found) {
+    wchar_t name[32] = {};
+    GetClassNameW(window, name, 32);
+    if (wcscmp(name, TOOLTIPS_CLASSW) != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// A 16 x 16 icon file of one colour.
+std::string SmallIcon() {
+    std::string ico;
+    auto put = [&ico](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) ico += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(0, 2), put(1, 2), put(1, 2);                                     // header: one icon
+    put(16, 1), put(16, 1), put(0, 1), put(0, 1), put(1, 2), put(32, 2);  // its entry
+    put(40 + 16 * 16 * 4 + 16 * 4, 4), put(22, 4);
+    put(40, 4), put(16, 4), put(32, 4), put(1, 2), put(32, 2);  // the bitmap's header
+    for (int i = 0; i < 6; ++i) put(0, 4);
+    for (int i = 0; i < 16 * 16; ++i) put(0xFF2060A0u, 4);
+    ico.append(16 * 4, '\0');  // mask: all shown
+    return ico;
+}
+
+// What the eye meets: the host's icon, the hints of the two count buttons,
+// the warning list's frame.
+TEST_F(WindowsDialog, TheDialogsShowTheHostsIconTheHintsAndTheListsFrame) {
+    const std::string icon = os::HostExecutableDir() + "vqico.ico";
+    testing::WriteFile(icon, SmallIcon());
+    TVELDARConfig& config = Config(os::Utf8ToCp936(kTwoPipes));
+    TfrmQORNSet form(Context(), config);
+    Drive(form, [&](HWND w) {
+        EXPECT_NE(SendMessageW(w, WM_GETICON, ICON_BIG, 0), 0) << "vqico.ico not shown";
+        HWND tips = nullptr;
+        EnumThreadWindows(self_, &FindTips, reinterpret_cast<LPARAM>(&tips));
+        ASSERT_NE(tips, nullptr);
+        for (const auto& [id, hint] : {std::pair{Id::btn1, L"查看当月所发短信条数"},
+                                       std::pair{Id::btn2, L"根据归档表校正已发短信数量数据"}}) {
+            wchar_t text[80] = {};
+            TTTOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.hwnd = w;
+            tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(w, id));
+            tool.lpszText = text;
+            SendMessageW(tips, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+            EXPECT_EQ(std::wstring(text), hint);
+        }
+    });
+    ui::TWarnSetLogic logic({"", "", ""}, {});
+    TWarnfrm warn(logic);
+    Drive(warn, [&](HWND w) {
+        EXPECT_NE(SendMessageW(w, WM_GETICON, ICON_BIG, 0), 0);
+        HWND list = GetDlgItem(w, TWarnSetForm::lbSendPipe);
+        RECT outer{}, inner{};
+        GetWindowRect(list, &outer);
+        GetClientRect(list, &inner);
+        EXPECT_GE(outer.bottom - outer.top - inner.bottom, 4) << "the list has no frame";
+    });
+    std::filesystem::remove(icon);
+}
+
+// A click in a long channel list selects the entry clicked and leaves the
+// list where it was scrolled.
+TEST_F(WindowsDialog, TheChannelListKeepsItsScrollPositionAndSelection) {
+    std::string ini;
+    for (int i = 1; i <= 12; ++i)
+        ini += "[PipeSet" + std::to_string(i) + "]\nPipeNO=" + std::to_string(i) + "\nPipeName=p" + std::to_string(i) + "\n";
+    TVELDARConfig& config = Config(ini);
+    TfrmQORNSet form(Context(), config);
+    Drive(form, [&](HWND w) {
+        HWND list = GetDlgItem(w, Id::lbPipe);
+        SendMessageW(list, LB_SETTOPINDEX, 6, 0);
+        Settle(w);
+        const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+        ASSERT_GT(top, 0);
+        RECT row{};
+        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(top + 1), reinterpret_cast<LPARAM>(&row));
+        POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+        ClientToScreen(list, &at);
+        INPUT click[3] = {};
+        click[0].type = click[1].type = click[2].type = INPUT_MOUSE;
+        click[0].mi.dx = at.x * 65535 / GetSystemMetrics(SM_CXSCREEN);
+        click[0].mi.dy = at.y * 65535 / GetSystemMetrics(SM_CYSCREEN);
+        click[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        click[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        click[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SetForegroundWindow(w);
+        SendInput(3, click, sizeof(INPUT));
+        Settle(w);
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), top + 1);
+        EXPECT_EQ(TextOf(w, Id::edtPipeName), L"p" + std::to_wstring(top + 2));
+        EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), top);
     });
 }
 
