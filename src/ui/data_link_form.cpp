@@ -26,8 +26,7 @@ const std::vector<Row<F>>& TDataLinkForm::Rows() {
     using D = TDataLinkForm;
     static const std::vector<Row<F>> rows = {
         Caption("提供程序", 0),
-        // the provider's list drops down below its line
-        {{cbProvider, "cbProvider", K::Combo, 0, nullptr, nullptr, {kFieldX, kTop, kFieldWidth, 200}}},
+        {{cbProvider, "cbProvider", K::Combo, 0, nullptr, nullptr, {kFieldX, kTop, kFieldWidth, kHeight}}},
         Caption("数据源", 1),
         Entry(D::edtDataSource, "edtDataSource", K::Edit, 1, &F::DataSource),
         Caption("ODBC驱动", 2),

@@ -16,7 +16,7 @@ const std::vector<Row<F>>& TWarnSetForm::Rows() {
         {{0, "sknlbl1", K::Label, 0, "手机号码：", nullptr, {17, 12, 60, 12}}},
         {{edtphone, "edtphone", K::Edit, 0, nullptr, nullptr, {17, 32, 402, 21}}, TextOf(&F::Phones)},
         {{0, "sknlbl2", K::Label, 0, "【提示：多个电话号码间用英文分号分隔，如：13012340001；13012340002】", nullptr,
-          {17, 66, 408, 12}}},
+          {17, 66, 0, 0}}},
         {{0, "sknlbl3", K::Label, 0, "短信内容：", nullptr, {17, 95, 60, 12}}},
         {{redtcontext, "redtcontext", K::Memo, 0, nullptr, nullptr, {17, 114, 402, 137}, KeyFilter::Any, false,
           Grow::Width},

@@ -374,7 +374,11 @@ TEST_F(DialogWidgets, Screenshots) {
         EXPECT_TRUE(w.grab().save(path)) << path.toStdString();
         EXPECT_GT(std::filesystem::file_size(path.toStdString()), 1000u);
     };
-    TVELDARConfig& config = Config(std::string(kPipes) + "UseWarn=1\nJamWarnPipe=1,1;\n");
+    // the first pipe, shown, with its warning ticked
+    std::string pipes = kPipes;
+    pipes.insert(pipes.find("[PipeSet1]"), "UseWarn=1\nJamWarnPipe=1,1;\n");
+    TVELDARConfig& config = Config(pipes);
+    ASSERT_TRUE(config.Pipes().Items(0).UseWarn);
     TfrmQORNSet form(Context(), config);
     save(form, "frmQORNSet.png");
     ui::TWarnSetLogic logic(config.Pipes().Items(0).WarnSet(),

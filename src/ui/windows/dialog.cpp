@@ -17,6 +17,7 @@ using os::windows::Wide;
 constexpr int kFontPixels = 12;
 constexpr int kMemoFontPixels = 14;  // the warning text is drawn larger
 constexpr int kUnnamed = -1;         // the id of a static nothing refers to
+constexpr int kDropDownHeight = 180; // a combo box's window holds its list as well
 
 // The module's own instance: the dialogs belong to the DLL, not to the host.
 HINSTANCE ModuleInstance() {
@@ -231,6 +232,7 @@ void Dialog::Make(const Control& c, const Control* previous) {
         SelectObject(dc, old);
         ReleaseDC(window_, dc);
     }
+    if (c.kind == ControlKind::Combo) size.cy += kDropDownHeight;
     DWORD style = WS_CHILD | WS_VISIBLE | shape.style;
     // each control is a group of its own, but for the radio buttons of one frame
     const bool sameRadios = c.kind == ControlKind::Radio && previous && previous->kind == ControlKind::Radio &&
