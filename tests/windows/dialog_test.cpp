@@ -552,6 +552,35 @@ TEST_F(WindowsDialog, TheChannelListKeepsItsScrollPositionAndSelection) {
     });
 }
 
+// Refuses every dialog window this thread makes, as a hook of the host's can.
+LRESULT CALLBACK RefuseDialogs(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        wchar_t name[16] = {};
+        GetClassNameW(reinterpret_cast<HWND>(wParam), name, 16);
+        if (wcscmp(name, L"#32770") == 0) return 1;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A dialog the system would not make is reported in the log, not taken for Cancel.
+TEST_F(WindowsDialog, ADialogTheSystemRefusesIsLogged) {
+    testing::WriteFile(dir_.File("QORN.ini"), os::Utf8ToCp936(kTwoPipes));
+    SetEnv("VELDAR_CONFIG_DIR", dir_.Path());
+    SharedLibrary module(VELDAR_MODULE_PATH);
+    UnsetEnv("VELDAR_CONFIG_DIR");
+    const auto set = module.Find<decltype(&VELDARSet)>("VELDARSet");
+    ASSERT_NE(set, nullptr);
+    HHOOK hook = SetWindowsHookExW(WH_CBT, &RefuseDialogs, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    set(0, Context());
+    UnhookWindowsHookEx(hook);
+    const TDisplayList* shown = records_->Display();
+    ASSERT_EQ(shown->Count, 1);
+    EXPECT_EQ(shown->Entries[0]->Color, VELDAR_COLOR_ERROR);
+    EXPECT_NE(os::Cp936ToUtf8(shown->Entries[0]->Text).find("窗口“岚禾汇讯通道配置”未能打开"), std::string::npos)
+        << os::Cp936ToUtf8(shown->Entries[0]->Text);
+}
+
 bool HaveDriver() {
     return std::filesystem::exists(Env("ODBCSYSINI_FILE"));
 }
