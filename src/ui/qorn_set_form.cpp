@@ -9,7 +9,6 @@ namespace {
 
 using F = TPipeFields;
 using K = ControlKind;
-using Q = TQORNSetForm;
 constexpr KeyFilter kNumber = KeyFilter::Number;
 
 Row<F> Caption(int group, const char* text, int x, int y) {
@@ -127,8 +126,6 @@ void TQORNSetForm::Start(TFormView& view) {
 }
 
 void TQORNSetForm::Act(TFormView& view, int id, int) {
-    // a toolkit reports the changes the form itself makes
-    if (refreshing_) return;
     if (id == btnCancel) {
         view.Close(false);
         return;
@@ -174,7 +171,6 @@ void TQORNSetForm::Act(TFormView& view, int id, int) {
 }
 
 void TQORNSetForm::Refresh(TFormView& view) {
-    refreshing_ = true;
     std::vector<std::string> entries;
     for (int i = 0; i < logic_.Count(); ++i) entries.push_back(logic_.EntryText(i));
     // the list is made anew only when its entries changed, so it keeps its scroll position
@@ -185,7 +181,6 @@ void TQORNSetForm::Refresh(TFormView& view) {
     if (view.CurrentRow(lbPipe) != logic_.Selected()) view.SetCurrentRow(lbPipe, logic_.Selected());
     ShowFields(view, Rows(), logic_.Fields());
     view.Enable(btnsetwarn, logic_.WarnButtonEnabled());
-    refreshing_ = false;
 }
 
 }  // namespace veldar::ui

@@ -86,7 +86,6 @@ class TQORNSetForm : public TTableForm {
     TQORNSetLogic logic_;
     Prompts prompts_;
     std::vector<std::string> shownEntries_;
-    bool refreshing_ = false;
 };
 
 }  // namespace veldar::ui

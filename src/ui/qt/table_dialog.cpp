@@ -12,12 +12,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QStyle>
 #include <QTextEdit>
 #include <QToolButton>
 
-#include "ui/guarded.h"
-#include "ui/qt/widgets.h"
+#include "os/text.h"
 
 namespace veldar::ui::qt {
 namespace {
@@ -27,6 +27,23 @@ constexpr int kMemoFontPixels = 14;  // the warning text is drawn larger
 constexpr int kRowHeight = 16;
 const char* const kKeysProperty = "veldarKeys";
 const char* const kTicksProperty = "veldarTicks";
+
+QString ToQt(const std::string& cp936) {
+    return QString::fromStdString(os::Cp936ToUtf8(cp936));
+}
+
+std::string FromQt(const QString& text) {
+    return os::Utf8ToCp936(text.toStdString());
+}
+
+// "宋体", or the nearest font that has its characters.
+QFont SongTi(int pixelSize) {
+    QFont font;
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("NSimSun"),
+                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(pixelSize);
+    return font;
+}
 
 QString Utf8(const char* text) {
     return text ? QString::fromUtf8(text) : QString();
