@@ -21,10 +21,10 @@ enum class ControlKind {
     CheckList,  // a list of texts, each with a tick
     Combo,      // a line with a list of choices
     Button,
-    Browse,     // the small button beside a field that opens a prompt
+    Browse,  // the small button beside a field that opens a prompt
     Check,
-    Radio,      // a radio button; the radios of one group exclude each other
-    MenuItem,   // an item of the popup menu of the control `group` names
+    Radio,     // a radio button; the radios of one group exclude each other
+    MenuItem,  // an item of the popup menu of the control `group` names
 };
 
 // Which typed characters a field lets through; keys without a character

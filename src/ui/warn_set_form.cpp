@@ -12,6 +12,8 @@ using K = ControlKind;
 }  // namespace
 
 const std::vector<Row<F>>& TWarnSetForm::Rows() {
+    // one control a line
+    // clang-format off
     static const std::vector<Row<F>> rows = {
         {{0, "sknlbl1", K::Label, 0, "手机号码：", nullptr, {17, 12, 60, 12}}},
         {{edtphone, "edtphone", K::Edit, 0, nullptr, nullptr, {17, 32, 402, 21}}, TextOf(&F::Phones)},
@@ -29,6 +31,7 @@ const std::vector<Row<F>>& TWarnSetForm::Rows() {
         {{btn1, "btn1", K::Button, 0, "确 定", nullptr, {216, 496, 75, 26}, KeyFilter::Any, true, Grow::Corner}},
         {{btn2, "btn2", K::Button, 0, "取 消", nullptr, {336, 496, 77, 25}, KeyFilter::Any, false, Grow::Corner}},
     };
+    // clang-format on
     return rows;
 }
 

@@ -33,12 +33,14 @@ std::vector<const ui::Control*> TabStops(const std::vector<ui::Control>& control
     std::vector<const ui::Control*> stops;
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const ui::Control& c = controls[i];
-        if (!c.id || c.kind == K::Label || c.kind == K::Group || c.kind == K::MenuItem || !enabled(c)) continue;
+        if (!c.id || c.kind == K::Label || c.kind == K::Group || c.kind == K::MenuItem || !enabled(c))
+            continue;
         if (c.kind == K::Radio && !ticked(c)) {
             const bool first = i == 0 || controls[i - 1].kind != K::Radio || controls[i - 1].group != c.group;
             bool frameTicked = false;
             for (const ui::Control& other : controls)
-                frameTicked = frameTicked || (other.kind == K::Radio && other.group == c.group && ticked(other));
+                frameTicked =
+                    frameTicked || (other.kind == K::Radio && other.group == c.group && ticked(other));
             if (!first || frameTicked) continue;
         }
         stops.push_back(&c);

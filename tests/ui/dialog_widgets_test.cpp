@@ -6,8 +6,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -25,13 +25,13 @@
 #include "os/paths.h"
 #include "support/private_name.h"
 #include "support/stand_database.h"
+#include "ui/data_link_form.h"
+#include "ui/qorn_set_form.h"
 #include "ui/qt/frmDataLink.h"
 #include "ui/qt/frmQORNSet.h"
 #include "ui/qt/frmWarnSet.h"
-#include "ui/data_link_form.h"
-#include "ui/qorn_set_form.h"
-#include "ui/warn_set_form.h"
 #include "ui/untWarnSet.h"
+#include "ui/warn_set_form.h"
 #include "vcl/application.h"
 
 namespace veldar::test {
@@ -257,7 +257,8 @@ TEST_F(DialogWidgets, TheDataLinkPromptEditsTestsAndCancels) {
 std::vector<QString> TabStops(QWidget& dialog, const std::vector<ui::Control>& controls) {
     std::vector<QString> names;
     for (const ui::Control* c : test::TabStops(
-             controls, [&](const ui::Control& r) { return Child<QAbstractButton>(dialog, r.name)->isChecked(); },
+             controls,
+             [&](const ui::Control& r) { return Child<QAbstractButton>(dialog, r.name)->isChecked(); },
              [&](const ui::Control& r) { return Child<QWidget>(dialog, r.name)->isEnabled(); }))
         names.push_back(QString::fromUtf8(c->name));
     return names;
@@ -269,7 +270,8 @@ void ExpectTabCycle(QWidget& dialog, const std::vector<QString>& stops) {
     first->setFocus();
     for (std::size_t i = 1; i <= stops.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), stops[i % stops.size()].toStdString())
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(),
+                  stops[i % stops.size()].toStdString())
             << "Tab " << i;
     }
     for (std::size_t i = stops.size(); i-- > 0;) {

@@ -54,7 +54,8 @@ TEST_F(SettingsLogic, OpensOnTheFirstPipeOrOnTheDefaults) {
 
 TEST_F(SettingsLogic, NumberFieldsDropOtherKeysAndFallBackToTheirDefaults) {
     // typed characters are filtered; keys (Backspace, Tab, Enter, Escape) pass
-    for (char32_t key : {U'0', U'9', U'.', char32_t{8}, char32_t{9}, char32_t{13}, char32_t{27}, char32_t{0x7F}})
+    for (char32_t key :
+         {U'0', U'9', U'.', char32_t{8}, char32_t{9}, char32_t{13}, char32_t{27}, char32_t{0x7F}})
         EXPECT_TRUE(CharacterAccepted(KeyFilter::Number, key)) << static_cast<int>(key);
     for (char32_t key : {U'a', U'-', U' ', U'+', U'中'})
         EXPECT_FALSE(CharacterAccepted(KeyFilter::Number, key)) << static_cast<int>(key);

@@ -28,14 +28,14 @@
 namespace veldar::test {
 namespace {
 
+using os::windows::Wide;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ui::TDataLinkForm;
+using ui::TWarnSetForm;
 using ui::windows::TfrmDataLink;
 using ui::windows::TfrmQORNSet;
 using ui::windows::TWarnfrm;
-using os::windows::Wide;
-using ui::TDataLinkForm;
-using ui::TWarnSetForm;
 using Id = TfrmQORNSet::Id;
 
 std::string Env(const char* name) {
@@ -161,7 +161,8 @@ class WindowsDialog : public DialogTest {
         ASSERT_EQ(FocusedId(), stops.front()->id);
         for (std::size_t i = 1; i <= stops.size(); ++i) {
             Press(window, VK_TAB);
-            EXPECT_EQ(FocusedId(), stops[i % stops.size()]->id) << "Tab " << i << " to " << stops[i % stops.size()]->name;
+            EXPECT_EQ(FocusedId(), stops[i % stops.size()]->id)
+                << "Tab " << i << " to " << stops[i % stops.size()]->name;
         }
         for (std::size_t i = stops.size(); i-- > 0;) {
             Press(window, VK_TAB, true);
@@ -471,7 +472,7 @@ std::string SmallIcon() {
     auto put = [&ico](std::uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i) ico += static_cast<char>((value >> (8 * i)) & 0xFF);
     };
-    put(0, 2), put(1, 2), put(1, 2);                                     // header: one icon
+    put(0, 2), put(1, 2), put(1, 2);                                      // header: one icon
     put(16, 1), put(16, 1), put(0, 1), put(0, 1), put(1, 2), put(32, 2);  // its entry
     put(40 + 16 * 16 * 4 + 16 * 4, 4), put(22, 4);
     put(40, 4), put(16, 4), put(32, 4), put(1, 2), put(32, 2);  // the bitmap's header
@@ -523,7 +524,8 @@ TEST_F(WindowsDialog, TheDialogsShowTheHostsIconTheHintsAndTheListsFrame) {
 TEST_F(WindowsDialog, TheChannelListKeepsItsScrollPositionAndSelection) {
     std::string ini;
     for (int i = 1; i <= 12; ++i)
-        ini += "[PipeSet" + std::to_string(i) + "]\nPipeNO=" + std::to_string(i) + "\nPipeName=p" + std::to_string(i) + "\n";
+        ini += "[PipeSet" + std::to_string(i) + "]\nPipeNO=" + std::to_string(i) + "\nPipeName=p" +
+               std::to_string(i) + "\n";
     TVELDARConfig& config = Config(ini);
     TfrmQORNSet form(Context(), config);
     Drive(form, [&](HWND w) {
@@ -577,7 +579,8 @@ TEST_F(WindowsDialog, ADialogTheSystemRefusesIsLogged) {
     const TDisplayList* shown = records_->Display();
     ASSERT_EQ(shown->Count, 1);
     EXPECT_EQ(shown->Entries[0]->Color, VELDAR_COLOR_ERROR);
-    EXPECT_NE(os::Cp936ToUtf8(shown->Entries[0]->Text).find("窗口“岚禾汇讯通道配置”未能打开"), std::string::npos)
+    EXPECT_NE(os::Cp936ToUtf8(shown->Entries[0]->Text).find("窗口“岚禾汇讯通道配置”未能打开"),
+              std::string::npos)
         << os::Cp936ToUtf8(shown->Entries[0]->Text);
 }
 

@@ -57,7 +57,8 @@ void FixRadioStops(QWidget& frame) {
     QRadioButton* stop = radios.front();
     for (QRadioButton* radio : radios)
         if (radio->isChecked()) stop = radio;
-    for (QRadioButton* radio : radios) radio->setFocusPolicy(radio == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    for (QRadioButton* radio : radios)
+        radio->setFocusPolicy(radio == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 }  // namespace
@@ -70,7 +71,8 @@ void TableDialog::Build(TTableForm& form) {
     setObjectName(Utf8(table.name));
     setWindowTitle(Utf8(table.caption));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | (table.resizable ? Qt::WindowFlags() : Qt::MSWindowsFixedSizeDialogHint));
+                   Qt::WindowCloseButtonHint |
+                   (table.resizable ? Qt::WindowFlags() : Qt::MSWindowsFixedSizeDialogHint));
     if (table.resizable) {
         resize(table.width, table.height);
         setMinimumSize(table.width, table.height);

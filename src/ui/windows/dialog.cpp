@@ -15,9 +15,9 @@ using os::windows::Narrow;
 using os::windows::Wide;
 
 constexpr int kFontPixels = 12;
-constexpr int kMemoFontPixels = 14;  // the warning text is drawn larger
-constexpr int kUnnamed = -1;         // the id of a static nothing refers to
-constexpr int kDropDownHeight = 180; // a combo box's window holds its list as well
+constexpr int kMemoFontPixels = 14;   // the warning text is drawn larger
+constexpr int kUnnamed = -1;          // the id of a static nothing refers to
+constexpr int kDropDownHeight = 180;  // a combo box's window holds its list as well
 
 // The module's own instance: the dialogs belong to the DLL, not to the host.
 HINSTANCE ModuleInstance() {
@@ -56,7 +56,8 @@ Made Shape(ControlKind kind) {
         case ControlKind::ReadOnly:
             return {L"EDIT", ES_AUTOHSCROLL | ES_READONLY | WS_DISABLED, WS_EX_CLIENTEDGE};
         case ControlKind::Memo:
-            return {L"EDIT", tab | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, WS_EX_CLIENTEDGE};
+            return {L"EDIT", tab | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                    WS_EX_CLIENTEDGE};
         case ControlKind::List:
             return {L"LISTBOX", tab | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE};
         case ControlKind::CheckList:
@@ -107,7 +108,8 @@ bool Dialog::Run(HWND owner) {
     window_ = nullptr;
     if (result == -1 || result == 0)
         throw std::runtime_error(Format(GBK("窗口“%s”未能打开：系统错误 %d"),
-                                        os::Utf8ToCp936(form_.Table().caption), static_cast<int>(GetLastError())));
+                                        os::Utf8ToCp936(form_.Table().caption),
+                                        static_cast<int>(GetLastError())));
     return result == IDOK;
 }
 
@@ -132,8 +134,8 @@ bool Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             const Control* c = Find(id);
             if (quiet_ || !c) return true;
             // Enter comes as IDOK and Escape and the close box as IDCANCEL, both as clicks
-            if ((Clickable(c->kind) && code == BN_CLICKED) || (c->kind == ControlKind::List && code == LBN_SELCHANGE) ||
-                c->kind == ControlKind::MenuItem)
+            if ((Clickable(c->kind) && code == BN_CLICKED) ||
+                (c->kind == ControlKind::List && code == LBN_SELCHANGE) || c->kind == ControlKind::MenuItem)
                 form_.Act(*this, id);
             return true;
         }
@@ -196,12 +198,14 @@ void Dialog::Place() {
     RECT area{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     SetWindowPos(window_, nullptr, area.left + (area.right - area.left - width) / 2,
-                 area.top + (area.bottom - area.top - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+                 area.top + (area.bottom - area.top - height) / 2, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 
     INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES};
     InitCommonControlsEx(&classes);
-    tips_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                            CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, ModuleInstance(), nullptr);
+    tips_ =
+        CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, ModuleInstance(), nullptr);
     origins_.clear();
     ++quiet_;
     const Control* previous = nullptr;
@@ -235,19 +239,19 @@ void Dialog::Make(const Control& c, const Control* previous) {
     if (c.kind == ControlKind::Combo) size.cy += kDropDownHeight;
     DWORD style = WS_CHILD | WS_VISIBLE | shape.style;
     // each control is a group of its own, but for the radio buttons of one frame
-    const bool sameRadios = c.kind == ControlKind::Radio && previous && previous->kind == ControlKind::Radio &&
-                            previous->group == c.group;
+    const bool sameRadios = c.kind == ControlKind::Radio && previous &&
+                            previous->kind == ControlKind::Radio && previous->group == c.group;
     if (!sameRadios) style |= WS_GROUP;
     if (c.isDefault) style = (style & ~BS_PUSHBUTTON) | BS_DEFPUSHBUTTON;
     const int id = c.id ? c.id : kUnnamed;
-    HWND control = CreateWindowExW(shape.exStyle, shape.windowClass, caption.c_str(), style, at.x, at.y, size.cx,
-                                   size.cy, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   ModuleInstance(), nullptr);
+    HWND control = CreateWindowExW(
+        shape.exStyle, shape.windowClass, caption.c_str(), style, at.x, at.y, size.cx, size.cy, window_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ModuleInstance(), nullptr);
     // each new control goes last in the tab order
     SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (c.kind == ControlKind::Memo && !memoFont_) memoFont_ = SongTi(kMemoFontPixels);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(c.kind == ControlKind::Memo ? memoFont_ : font_),
-                 FALSE);
+    SendMessageW(control, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(c.kind == ControlKind::Memo ? memoFont_ : font_), FALSE);
     if (c.isDefault) SendMessageW(window_, DM_SETDEFID, static_cast<WPARAM>(id), 0);
     if (c.kind == ControlKind::CheckList) {
         ListView_SetExtendedListViewStyle(control, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
@@ -308,7 +312,8 @@ void Dialog::Layout(int width, int height) {
     for (const Control& c : table.controls) {
         if (c.grow == Grow::None) continue;
         const Rect r = Placed(c, width - table.width, height - table.height);
-        if (HWND control = Item(c.id)) SetWindowPos(control, nullptr, r.x, r.y, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (HWND control = Item(c.id))
+            SetWindowPos(control, nullptr, r.x, r.y, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -321,7 +326,8 @@ const Control* Dialog::Find(int id) const {
 std::string Dialog::Text(int id) const {
     HWND control = Item(id);
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
     return Narrow(text);
 }
 
@@ -405,7 +411,8 @@ void Dialog::SetRows(int id, const std::vector<std::string>& cp936) {
 
 int Dialog::CurrentRow(int id) const {
     const Control* c = Find(id);
-    const LRESULT row = SendMessageW(Item(id), c && c->kind == ControlKind::Combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+    const LRESULT row =
+        SendMessageW(Item(id), c && c->kind == ControlKind::Combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
     return row < 0 ? -1 : static_cast<int>(row);
 }
 
