@@ -58,9 +58,11 @@ void TWarnSetForm::Act(TFormView& view, int id, int row) {
         switch (id) {
             case c1:
             case N1:
-                for (const Row<F>& r : Rows())
-                    if (r.control.id == id)
-                        view.InsertText(redtcontext, TWarnSetLogic::MarkerOf(os::Utf8ToCp936(r.control.caption)));
+                for (const Row<F>& r : Rows()) {
+                    if (r.control.id != id) continue;
+                    const std::string caption = os::Utf8ToCp936(r.control.caption);
+                    view.InsertText(redtcontext, TWarnSetLogic::MarkerOf(caption));
+                }
                 break;
             case lbSendPipe:
                 logic_.Tick(row, view.RowTicked(lbSendPipe, row));
