@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
@@ -17,6 +18,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include "os/paths.h"
 #include "os/text.h"
 
 namespace veldar::ui::qt {
@@ -81,7 +83,7 @@ void TableDialog::Build(TTableForm& form) {
     }
     setFont(SongTi(kFontPixels));
     const std::string icon = HostIconPath();
-    if (!icon.empty()) setWindowIcon(QIcon(QString::fromStdString(icon)));
+    if (!icon.empty()) setWindowIcon(QIcon(QFile::decodeName(os::SystemPath(icon).c_str())));
 
     QWidget* previous = nullptr;
     for (const Control& c : table.controls) {
