@@ -413,6 +413,18 @@ TEST_F(WindowsDialog, EnterPressesOkEscapeCancelAndNumberFieldsDropLetters) {
     EXPECT_EQ(config.Pipes().Items(0).MonthMax, 0);
 }
 
+// A real mouse click at a point of the screen.
+void MouseClick(POINT at, DWORD down, DWORD up) {
+    INPUT click[3] = {};
+    click[0].type = click[1].type = click[2].type = INPUT_MOUSE;
+    click[0].mi.dx = at.x * 65535 / GetSystemMetrics(SM_CXSCREEN);
+    click[0].mi.dy = at.y * 65535 / GetSystemMetrics(SM_CYSCREEN);
+    click[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    click[1].mi.dwFlags = down;
+    click[2].mi.dwFlags = up;
+    SendInput(3, click, sizeof(INPUT));
+}
+
 // A popup menu shown on the desktop, waited for.
 HWND WaitForMenu() {
     for (int i = 0; i < 300; ++i) {
@@ -438,21 +450,24 @@ TEST_F(WindowsDialog, TheContentsMenuOpensByRightClickAndShiftF10) {
         Press(w, VK_RETURN);
         EXPECT_EQ(TextOf(w, TWarnSetForm::redtcontext), L"a<c_time>b");
 
+        for (int i = 0;
+             i < 300 && FindWindowW(L"#32768", nullptr) && IsWindowVisible(FindWindowW(L"#32768", nullptr));
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
         RECT box{};
         GetWindowRect(content, &box);
-        INPUT click[3] = {};
-        click[0].type = INPUT_MOUSE;
-        click[0].mi.dx = ((box.left + box.right) / 2) * 65535 / GetSystemMetrics(SM_CXSCREEN);
-        click[0].mi.dy = ((box.top + box.bottom) / 2) * 65535 / GetSystemMetrics(SM_CYSCREEN);
-        click[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-        click[1].type = click[2].type = INPUT_MOUSE;
-        click[1].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-        click[2].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-        SendInput(3, click, sizeof(INPUT));
-        ASSERT_NE(WaitForMenu(), nullptr) << "the right click showed no menu";
-        Press(w, VK_DOWN);
-        Press(w, VK_DOWN);
-        Press(w, VK_RETURN);
+        MouseClick(POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2}, MOUSEEVENTF_RIGHTDOWN,
+                   MOUSEEVENTF_RIGHTUP);
+        HWND menu = WaitForMenu();
+        ASSERT_NE(menu, nullptr) << "the right click showed no menu";
+        // the second item, clicked where the menu shows it
+        RECT item{};
+        ASSERT_TRUE(GetMenuItemRect(nullptr, reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0)),
+                                    1, &item));
+        MouseClick(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}, MOUSEEVENTF_LEFTDOWN,
+                   MOUSEEVENTF_LEFTUP);
+        Settle(w);
         EXPECT_NE(TextOf(w, TWarnSetForm::redtcontext).find(L"<c_sendcnt>"), std::wstring::npos)
             << "the second item inserts its marker";
     });
@@ -538,15 +553,8 @@ TEST_F(WindowsDialog, TheChannelListKeepsItsScrollPositionAndSelection) {
         SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(top + 1), reinterpret_cast<LPARAM>(&row));
         POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
         ClientToScreen(list, &at);
-        INPUT click[3] = {};
-        click[0].type = click[1].type = click[2].type = INPUT_MOUSE;
-        click[0].mi.dx = at.x * 65535 / GetSystemMetrics(SM_CXSCREEN);
-        click[0].mi.dy = at.y * 65535 / GetSystemMetrics(SM_CYSCREEN);
-        click[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-        click[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        click[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
         SetForegroundWindow(w);
-        SendInput(3, click, sizeof(INPUT));
+        MouseClick(at, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
         Settle(w);
         EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), top + 1);
         EXPECT_EQ(TextOf(w, Id::edtPipeName), L"p" + std::to_wstring(top + 2));
