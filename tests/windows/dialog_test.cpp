@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "os/paths.h"
@@ -68,6 +69,11 @@ HWND WaitForDialog(DWORD thread, HWND except = nullptr) {
     return nullptr;
 }
 
+const char* const kTwoPipes =
+    "[PipeSet0]\nPipeNO=1\nPipeName=one\nUseSend=1\nSendMobile=1\nUseLong=5\nVersion=1\nUseWarn=1\n"
+    "SendThreadCnt=2\nFetchCnt=100\n"
+    "[PipeSet1]\nPipeNO=3\nPipeName=三号\nVersion=0\nUseLong=0\n";
+
 class WindowsDialog : public DialogTest {
   protected:
     // Runs the dialog on this thread while `script` drives it from another;
@@ -109,6 +115,15 @@ class WindowsDialog : public DialogTest {
         return out;
     }
     DWORD self_ = 0;  // the thread the dialogs run on
+
+    // VELDAR.dll loaded as the host loads it, on a QORN.ini of two pipes.
+    std::unique_ptr<SharedLibrary> LoadModule() {
+        testing::WriteFile(dir_.File("QORN.ini"), os::Utf8ToCp936(kTwoPipes));
+        SetEnv("VELDAR_CONFIG_DIR", dir_.Path());
+        auto module = std::make_unique<SharedLibrary>(VELDAR_MODULE_PATH);
+        UnsetEnv("VELDAR_CONFIG_DIR");
+        return module;
+    }
 
     // Real key strokes, as the keyboard gives them to the active window;
     // returns once the dialog's thread has taken them.
@@ -176,11 +191,6 @@ class WindowsDialog : public DialogTest {
                      reinterpret_cast<LPARAM>(list));
     }
 };
-
-const char* const kTwoPipes =
-    "[PipeSet0]\nPipeNO=1\nPipeName=one\nUseSend=1\nSendMobile=1\nUseLong=5\nVersion=1\nUseWarn=1\n"
-    "SendThreadCnt=2\nFetchCnt=100\n"
-    "[PipeSet1]\nPipeNO=3\nPipeName=三号\nVersion=0\nUseLong=0\n";
 
 TEST_F(WindowsDialog, ShowsThePipesAndKeepsEditsAcrossTheList) {
     TVELDARConfig& config = Config(os::Utf8ToCp936(kTwoPipes));
@@ -334,11 +344,8 @@ TEST_F(WindowsDialog, TheWarningButtonEditsTheShownPipesWarning) {
 // The host's call: VELDAR.dll opens the dialog on its own configuration,
 // modal over the window the host names.
 TEST_F(WindowsDialog, TheModuleOpensTheDialogOverTheHostWindow) {
-    testing::WriteFile(dir_.File("QORN.ini"), os::Utf8ToCp936(kTwoPipes));
-    SetEnv("VELDAR_CONFIG_DIR", dir_.Path());
-    SharedLibrary module(VELDAR_MODULE_PATH);
-    UnsetEnv("VELDAR_CONFIG_DIR");
-    const auto set = module.Find<decltype(&VELDARSet)>("VELDARSet");
+    const auto module = LoadModule();
+    const auto set = module->Find<decltype(&VELDARSet)>("VELDARSet");
     ASSERT_NE(set, nullptr);
     HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
                                 nullptr, nullptr, nullptr, nullptr);
@@ -574,11 +581,8 @@ LRESULT CALLBACK RefuseDialogs(int code, WPARAM wParam, LPARAM lParam) {
 
 // A dialog the system would not make is reported in the log, not taken for Cancel.
 TEST_F(WindowsDialog, ADialogTheSystemRefusesIsLogged) {
-    testing::WriteFile(dir_.File("QORN.ini"), os::Utf8ToCp936(kTwoPipes));
-    SetEnv("VELDAR_CONFIG_DIR", dir_.Path());
-    SharedLibrary module(VELDAR_MODULE_PATH);
-    UnsetEnv("VELDAR_CONFIG_DIR");
-    const auto set = module.Find<decltype(&VELDARSet)>("VELDARSet");
+    const auto module = LoadModule();
+    const auto set = module->Find<decltype(&VELDARSet)>("VELDARSet");
     ASSERT_NE(set, nullptr);
     HHOOK hook = SetWindowsHookExW(WH_CBT, &RefuseDialogs, nullptr, GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
