@@ -1,5 +1,6 @@
 #include "ui/untQORNSet.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -163,12 +164,18 @@ void TQORNSetLogic::Add() {
 
 void TQORNSetLogic::Delete() {
     if (selected_ < 0) return;
-    const TVELDARItem& doomed = *copies_[static_cast<std::size_t>(selected_)];
-    if (vcl::ShowMessageBox(Format(GBK("确定要删除通道[%s]吗？"), doomed.PipeName), os::Utf8ToCp936("提示"),
+    const TVELDARItem* doomed = copies_[static_cast<std::size_t>(selected_)].get();
+    if (vcl::ShowMessageBox(Format(GBK("确定要删除通道[%s]吗？"), doomed->PipeName), os::Utf8ToCp936("提示"),
                             vcl::BoxIcon::Information, vcl::BoxButtons::YesNo) != vcl::BoxResult::Yes)
         return;
+    // The pipe asked about, wherever the list stands now: the answer may come
+    // after other clicks have moved the selection or removed that pipe.
+    const auto at =
+        std::find_if(copies_.begin(), copies_.end(),
+                     [doomed](const std::unique_ptr<TVELDARItem>& copy) { return copy.get() == doomed; });
+    if (at == copies_.end()) return;
     current_ = nullptr;
-    const int removed = selected_;
+    const int removed = static_cast<int>(at - copies_.begin());
     copies_.erase(copies_.begin() + removed);
     texts_.erase(texts_.begin() + removed);
     selected_ = removed == 0 && !copies_.empty() ? 0 : removed - 1;

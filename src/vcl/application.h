@@ -13,6 +13,23 @@ namespace veldar::vcl {
 void SetOwnerWindow(std::int32_t window);
 std::int32_t OwnerWindow();
 
+// A native dialog of the module while it is shown: the boxes asked from it
+// are owned by it, so a question is modal over the dialog, not beside it.
+class OpenDialog {
+  public:
+    explicit OpenDialog(std::intptr_t window);
+    ~OpenDialog();
+    OpenDialog(const OpenDialog&) = delete;
+    OpenDialog& operator=(const OpenDialog&) = delete;
+
+  private:
+    std::intptr_t window_;
+};
+
+// The window that owns a box now: the dialog opened last of those still
+// open, else the host's window.
+std::intptr_t BoxOwner();
+
 // True when a window system can be reached, or Qt was told a platform. When
 // the environment names one, this makes the application object to find out.
 // On Windows: the process runs on a visible desktop, not in a service's

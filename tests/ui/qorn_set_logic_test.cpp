@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "dialog_fixture.h"
 #include "ui/control_table.h"
 #include "ui/untQORNSet.h"
@@ -149,6 +152,40 @@ TEST_F(SettingsLogic, DeleteAsksAndSelectsTheFirstOrThePreviousEntry) {
     TakeBoxes();
     logic.Delete();  // without a selection nothing is asked
     EXPECT_THAT(TakeBoxes(), IsEmpty());
+}
+
+// Clicks that reach the dialog while its question is open (a box that does
+// not block it): the answer still deletes the pipe it named, once.
+TEST_F(SettingsLogic, DeleteRemovesThePipeItAskedAboutWhateverHappenedMeanwhile) {
+    const char* three =
+        "[PipeSet0]\nPipeNO=1\nPipeName=a\n[PipeSet1]\nPipeNO=2\nPipeName=b\n"
+        "[PipeSet2]\nPipeNO=3\nPipeName=c\n";
+    TQORNSetLogic logic(Context(), Config(three));
+    std::function<void()> meanwhile;
+    vcl::SetMessageBoxHook([&](const vcl::BoxRequest& r) {
+        boxes_.push_back(r);
+        if (auto act = std::exchange(meanwhile, nullptr)) act();
+        return vcl::BoxResult::Yes;
+    });
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < logic.Count(); ++i) out.push_back(logic.EntryText(i));
+        return out;
+    };
+
+    meanwhile = [&] { logic.Select(1); };  // a click on b behind the question about a
+    logic.Delete();
+    EXPECT_THAT(names(), ElementsAre("b", "c"));
+    EXPECT_EQ(logic.Selected(), 0);
+    EXPECT_EQ(logic.Fields().PipeName, "b");
+
+    logic.Select(1);
+    meanwhile = [&] { logic.Delete(); };  // a second press of "删除通道", answered first
+    logic.Delete();
+    EXPECT_THAT(names(), ElementsAre("b"));
+    EXPECT_EQ(logic.Selected(), 0);
+    EXPECT_THAT(TakeBoxes(), ElementsAre("提示|确定要删除通道[a]吗？", "提示|确定要删除通道[c]吗？",
+                                         "提示|确定要删除通道[c]吗？"));
 }
 
 TEST_F(SettingsLogic, ServiceRunningRefusesOkAndTheCorrectionButEditsGoOn) {

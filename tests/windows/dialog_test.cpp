@@ -1,9 +1,12 @@
 // The channel settings dialog as the operator meets it in the DLL: a native
 // dialog on wine's desktop, driven from a second thread by control ids, as a
-// person would type and click; message boxes answered through the hook.
+// person would type and click; message boxes answered through the hook. The
+// module's own boxes meet real clicks, and each dialog is saved as a picture.
 #include <windows.h>
 
 #include <commctrl.h>
+#include <wincodec.h>
+#include <wrl/client.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@
 #include "ui/windows/frmDataLink.h"
 #include "ui/windows/frmQORNSet.h"
 #include "ui/windows/frmWarnSet.h"
+#include "vcl/application.h"
 #include "veldar/exports.h"
 
 namespace veldar::test {
@@ -44,29 +48,112 @@ std::string Env(const char* name) {
     return v ? v : "";
 }
 
-struct Search {
-    HWND except;
-    HWND found;
-};
-
-BOOL CALLBACK FindDialog(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<Search*>(param);
+BOOL CALLBACK CollectDialog(HWND window, LPARAM param) {
     wchar_t name[16] = {};
     GetClassNameW(window, name, 16);
-    if (window == search->except || wcscmp(name, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
-    search->found = window;
-    return FALSE;
+    if (wcscmp(name, L"#32770") == 0 && IsWindowVisible(window))
+        reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+    return TRUE;
+}
+
+// The dialog windows a thread shows, the one in front first.
+std::vector<HWND> DialogsOf(DWORD thread) {
+    std::vector<HWND> shown;
+    EnumThreadWindows(thread, &CollectDialog, reinterpret_cast<LPARAM>(&shown));
+    return shown;
 }
 
 // A dialog window of a thread (other than `except`), waited for until it is shown.
 HWND WaitForDialog(DWORD thread, HWND except = nullptr) {
     for (int i = 0; i < 1000; ++i) {
-        Search search{except, nullptr};
-        EnumThreadWindows(thread, &FindDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.found) return search.found;
+        for (HWND shown : DialogsOf(thread))
+            if (shown != except) return shown;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return nullptr;
+}
+
+// A real mouse click at a point of the screen.
+void MouseClick(POINT at, DWORD down, DWORD up) {
+    INPUT click[3] = {};
+    click[0].type = click[1].type = click[2].type = INPUT_MOUSE;
+    click[0].mi.dx = at.x * 65535 / GetSystemMetrics(SM_CXSCREEN);
+    click[0].mi.dy = at.y * 65535 / GetSystemMetrics(SM_CYSCREEN);
+    click[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    click[1].mi.dwFlags = down;
+    click[2].mi.dwFlags = up;
+    SendInput(3, click, sizeof(INPUT));
+}
+
+// A left click at the centre of `area` (client coordinates of `window`),
+// through the system's input queue as a person's click arrives: it reaches
+// whatever window is there and accepts it.
+void ClickAt(HWND window, RECT area) {
+    POINT at{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    ClientToScreen(window, &at);
+    MouseClick(at, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+}
+
+void ClickOn(HWND control) {
+    RECT area{};
+    GetClientRect(control, &area);
+    ClickAt(control, area);
+}
+
+// Waits until `done` holds, at most five seconds.
+bool Eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+// A window as the X server shows it, saved as a PNG file.
+HRESULT SavePicture(HWND window, const std::filesystem::path& file) {
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    const UINT stride = (static_cast<UINT>(width) * 3 + 3) & ~3u;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+
+    using Microsoft::WRL::ComPtr;
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapEncoder> encoder;
+    ComPtr<IWICBitmapFrameEncode> picture;
+    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+    HRESULT hr =
+        CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory));
+    if (SUCCEEDED(hr)) hr = factory->CreateStream(&stream);
+    if (SUCCEEDED(hr)) hr = stream->InitializeFromFilename(file.wstring().c_str(), GENERIC_WRITE);
+    if (SUCCEEDED(hr)) hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder);
+    if (SUCCEEDED(hr)) hr = encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache);
+    if (SUCCEEDED(hr)) hr = encoder->CreateNewFrame(&picture, nullptr);
+    if (SUCCEEDED(hr)) hr = picture->Initialize(nullptr);
+    if (SUCCEEDED(hr)) hr = picture->SetSize(static_cast<UINT>(width), static_cast<UINT>(height));
+    if (SUCCEEDED(hr)) hr = picture->SetPixelFormat(&format);
+    if (SUCCEEDED(hr) && format != GUID_WICPixelFormat24bppBGR) hr = E_FAIL;
+    if (SUCCEEDED(hr))
+        hr = picture->WritePixels(static_cast<UINT>(height), stride, stride * static_cast<UINT>(height),
+                                  static_cast<BYTE*>(bits));
+    if (SUCCEEDED(hr)) hr = picture->Commit();
+    if (SUCCEEDED(hr)) hr = encoder->Commit();
+    picture.Reset();
+    encoder.Reset();
+    stream.Reset();
+    factory.Reset();
+    CoUninitialize();
+    DeleteObject(bitmap);
+    return hr;
 }
 
 const char* const kTwoPipes =
@@ -123,6 +210,26 @@ class WindowsDialog : public DialogTest {
         auto module = std::make_unique<SharedLibrary>(VELDAR_MODULE_PATH);
         UnsetEnv("VELDAR_CONFIG_DIR");
         return module;
+    }
+
+    // VELDARSet of the DLL so loaded, over a host window of this thread,
+    // while `script` drives the dialog; the host window is enabled again
+    // afterwards.
+    void DriveModuleSettings(const std::function<void(HWND host, HWND dialog)>& script) {
+        const auto module = LoadModule();
+        const auto set = module->Find<decltype(&VELDARSet)>("VELDARSet");
+        ASSERT_NE(set, nullptr);
+        HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                                    nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(host, nullptr);
+        Drive(
+            [&] {
+                set(static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(host)), Context());
+                return false;
+            },
+            [&](HWND dialog) { script(host, dialog); });
+        EXPECT_TRUE(IsWindowEnabled(host));
+        DestroyWindow(host);
     }
 
     // Real key strokes, as the keyboard gives them to the active window;
@@ -344,29 +451,56 @@ TEST_F(WindowsDialog, TheWarningButtonEditsTheShownPipesWarning) {
 // The host's call: VELDAR.dll opens the dialog on its own configuration,
 // modal over the window the host names.
 TEST_F(WindowsDialog, TheModuleOpensTheDialogOverTheHostWindow) {
-    const auto module = LoadModule();
-    const auto set = module->Find<decltype(&VELDARSet)>("VELDARSet");
-    ASSERT_NE(set, nullptr);
-    HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
-                                nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(host, nullptr);
-    const std::string before = testing::ReadFile(IniPath());
-    Drive(
-        [&] {
-            set(static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(host)), Context());
-            return false;
-        },
-        [&](HWND w) {
-            EXPECT_EQ(GetWindow(w, GW_OWNER), host);
-            EXPECT_FALSE(IsWindowEnabled(host));  // modal over it
-            EXPECT_EQ(TextOf(w, Id::edtPipeName), L"one");
-            EXPECT_EQ(SendDlgItemMessageW(w, Id::lbPipe, LB_GETCOUNT, 0, 0), 2);
-            Type(w, Id::edtPipeName, L"changed");
-        });
-    EXPECT_TRUE(IsWindowEnabled(host));
-    DestroyWindow(host);
-    EXPECT_EQ(testing::ReadFile(IniPath()), before);
+    DriveModuleSettings([&](HWND host, HWND w) {
+        EXPECT_EQ(GetWindow(w, GW_OWNER), host);
+        EXPECT_FALSE(IsWindowEnabled(host));  // modal over it
+        EXPECT_EQ(TextOf(w, Id::edtPipeName), L"one");
+        EXPECT_EQ(SendDlgItemMessageW(w, Id::lbPipe, LB_GETCOUNT, 0, 0), 2);
+        Type(w, Id::edtPipeName, L"changed");
+    });
+    EXPECT_EQ(testing::ReadFile(IniPath()), os::Utf8ToCp936(kTwoPipes));
     EXPECT_EQ(records_->Display()->Count, 0);  // nothing logged
+}
+
+// A question of the dialog as a person meets it: the module's own box and
+// real clicks. While it is open the dialog behind takes no click; its answer
+// deletes the pipe it named.
+TEST_F(WindowsDialog, TheDeleteQuestionIsModalOverTheDialog) {
+    DriveModuleSettings([&](HWND, HWND w) {
+        HWND list = GetDlgItem(w, Id::lbPipe);
+        ClickOn(GetDlgItem(w, Id::btnDel));
+        HWND box = WaitForDialog(self_, w);
+        ASSERT_NE(box, nullptr);
+        wchar_t caption[16] = {};
+        GetWindowTextW(box, caption, 16);
+        EXPECT_EQ(std::wstring(caption), L"提示");
+        EXPECT_EQ(GetWindow(box, GW_OWNER), w);
+        EXPECT_FALSE(IsWindowEnabled(w));
+
+        RECT row{};
+        SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+        ClickAt(list, row);  // the other pipe, behind the box
+        ClickOn(GetDlgItem(w, Id::btnDel));
+        Settle(w);
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(TextOf(w, Id::edtPipeName), L"one");
+        const std::vector<HWND> shown = DialogsOf(self_);
+        EXPECT_EQ(shown.size(), 2u);  // the dialog and its one question
+        for (HWND extra : shown)      // answered, so that a failure ends the test
+            if (extra != w && extra != box) SendMessageW(extra, WM_COMMAND, IDNO, 0);
+
+        ClickOn(GetDlgItem(box, IDYES));
+        ASSERT_TRUE(Eventually([&] { return !IsWindow(box); }));
+        ASSERT_TRUE(Eventually([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }));
+        wchar_t left[32] = {};
+        SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(left));
+        EXPECT_EQ(std::wstring(left), L"三号");
+        EXPECT_EQ(TextOf(w, Id::edtPipeName), L"三号");
+        EXPECT_TRUE(IsWindowEnabled(w));
+        ClickOn(GetDlgItem(w, IDCANCEL));
+        EXPECT_TRUE(Eventually([&] { return !IsWindow(w); }));
+    });
+    EXPECT_EQ(testing::ReadFile(IniPath()), os::Utf8ToCp936(kTwoPipes));  // Cancel: nothing saved
 }
 
 TEST_F(WindowsDialog, TabAndShiftTabVisitEveryControlInTheTablesOrder) {
@@ -418,18 +552,6 @@ TEST_F(WindowsDialog, EnterPressesOkEscapeCancelAndNumberFieldsDropLetters) {
     }));
     EXPECT_TRUE(closed);
     EXPECT_EQ(config.Pipes().Items(0).MonthMax, 0);
-}
-
-// A real mouse click at a point of the screen.
-void MouseClick(POINT at, DWORD down, DWORD up) {
-    INPUT click[3] = {};
-    click[0].type = click[1].type = click[2].type = INPUT_MOUSE;
-    click[0].mi.dx = at.x * 65535 / GetSystemMetrics(SM_CXSCREEN);
-    click[0].mi.dy = at.y * 65535 / GetSystemMetrics(SM_CYSCREEN);
-    click[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    click[1].mi.dwFlags = down;
-    click[2].mi.dwFlags = up;
-    SendInput(3, click, sizeof(INPUT));
 }
 
 // A popup menu shown on the desktop, waited for.
@@ -640,22 +762,34 @@ TEST_F(WindowsDialog, TheConnectionPromptEditsTestsAndCancels) {
     EXPECT_EQ(edited.ConnectionString(), expected);
 }
 
+// A box is owned by the dialog that asks it: the prompt over the channel
+// dialog, then the channel dialog again once the prompt has closed.
 TEST_F(WindowsDialog, TheConnectionButtonPutsThePromptsTextIntoTheField) {
     TVELDARConfig& config = Config(os::Utf8ToCp936(kTwoPipes));
     TfrmQORNSet form(Context(), config);
+    std::vector<HWND> owners;
+    vcl::SetMessageBoxHook([&](const vcl::BoxRequest&) {
+        owners.push_back(reinterpret_cast<HWND>(vcl::BoxOwner()));
+        return vcl::BoxResult::No;
+    });
+    HWND prompt = nullptr, channels = nullptr;
     Drive(form, [&](HWND w) {
+        channels = w;
         Type(w, Id::edtDBStr, L"Provider=MSDASQL.1;Driver={x};Database=a");
         PostMessageW(GetDlgItem(w, Id::btnDBSet), BM_CLICK, 0, 0);
-        HWND prompt = WaitForDialog(self_, w);
+        prompt = WaitForDialog(self_, w);
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(GetWindow(prompt, GW_OWNER), w);
         EXPECT_EQ(TextOf(prompt, TDataLinkForm::edtDriver), L"{x}");
+        Click(prompt, TDataLinkForm::btnTest);  // no such driver: a box
         Type(prompt, TDataLinkForm::edtDatabase, L"b");
         Click(prompt, IDOK);
-        for (int i = 0; i < 500 && IsWindow(prompt); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(Eventually([&] { return !IsWindow(prompt); }));
         EXPECT_EQ(TextOf(w, Id::edtDBStr), L"Provider=MSDASQL.1;Driver={x};Database=b");
+        Click(w, Id::btnDel);  // answered "No"
     });
+    EXPECT_THAT(owners, ElementsAre(prompt, channels));
+    EXPECT_EQ(vcl::BoxOwner(), 0);  // no dialog open, no host window
 }
 
 // OK on the stand: the pipes saved to QORN.ini, through wine's odbc32.
@@ -680,6 +814,55 @@ TEST_F(WindowsDialog, OkSavesThePipes) {
     EXPECT_EQ(reread.Pipes().Items(0).MonthMax, 900);
     EXPECT_TRUE(reread.Pipes().Items(0).UseReceive);
     EXPECT_EQ(reread.Pipes().Items(1).PipeName, G("三号"));
+}
+
+
+// "宋体", the dialogs' font, has glyphs for their Chinese and Latin texts.
+TEST_F(WindowsDialog, TheDialogFontDrawsChineseAndLatinLetters) {
+    TfrmQORNSet form(Context(), Config(os::Utf8ToCp936(kTwoPipes)));
+    Drive(form, [&](HWND w) {
+        HWND name = GetDlgItem(w, Id::edtPipeName);
+        HDC dc = GetDC(name);
+        HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(name, WM_GETFONT, 0, 0)));
+        const std::wstring text = L"岚禾汇讯通道配置 1.0版本 Provider=MSDAORA.1";
+        std::vector<WORD> glyphs(text.size());
+        ASSERT_NE(GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                                   GGI_MARK_NONEXISTING_GLYPHS),
+                  GDI_ERROR);
+        wchar_t face[LF_FACESIZE] = {};
+        GetTextFaceW(dc, LF_FACESIZE, face);
+        SelectObject(dc, previous);
+        ReleaseDC(name, dc);
+        for (std::size_t i = 0; i < text.size(); ++i)
+            EXPECT_NE(glyphs[i], 0xFFFF)
+                << "no glyph for character " << i << " in " << os::Cp936ToUtf8(os::windows::Narrow(face));
+    });
+}
+
+// Under Xvfb (VELDAR_SCREENSHOT_DIR set by the test run) each dialog as the
+// X server draws it.
+TEST_F(WindowsDialog, Screenshots) {
+    const std::filesystem::path dir = Env("VELDAR_SCREENSHOT_DIR");
+    if (dir.empty()) GTEST_SKIP() << "pictures are taken when the test run names their folder";
+    std::filesystem::create_directories(dir);
+    auto save = [&](ui::windows::Dialog& dialog, const char* name) {
+        Drive(dialog, [&](HWND w) {
+            RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+            Settle(w);
+            const std::filesystem::path file = dir / name;
+            EXPECT_EQ(SavePicture(w, file), S_OK) << file;
+            EXPECT_GT(std::filesystem::file_size(file), 1000u) << file;
+        });
+    };
+    TVELDARConfig& config = Config(os::Utf8ToCp936(kTwoPipes));
+    TfrmQORNSet form(Context(), config);
+    save(form, "frmQORNSet.png");
+    ui::TWarnSetLogic logic({"13012340001", G("提醒：岚禾汇讯通道阻塞！<c_time>"), "3,2;"},
+                            {{3, "1,t1;2,t2"}, {5, G("4,四号")}});
+    TWarnfrm warn(logic);
+    save(warn, "Warnfrm.png");
+    TfrmDataLink prompt(StandConnStr());
+    save(prompt, "frmDataLink.png");
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ bool Dialog::Run(HWND owner) {
     SetLastError(0);
     const INT_PTR result = DialogBoxIndirectParamW(ModuleInstance(), &empty.header, owner, &Dialog::Procedure,
                                                    reinterpret_cast<LPARAM>(this));
+    open_.reset();
     window_ = nullptr;
     if (result == -1 || result == 0)
         throw std::runtime_error(Format(GBK("窗口“%s”未能打开：系统错误 %d"),
@@ -118,6 +119,7 @@ INT_PTR CALLBACK Dialog::Procedure(HWND window, UINT message, WPARAM wParam, LPA
         auto* self = reinterpret_cast<Dialog*>(lParam);
         SetWindowLongPtrW(window, DWLP_USER, lParam);
         self->window_ = window;
+        self->open_.emplace(reinterpret_cast<std::intptr_t>(window));
         self->Place();
         // the first control of the tab order has the focus
         SetFocus(GetNextDlgTabItem(window, nullptr, FALSE));

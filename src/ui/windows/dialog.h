@@ -7,9 +7,11 @@
 #include <windows.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "ui/control_table.h"
+#include "vcl/application.h"
 
 namespace veldar::ui::windows {
 
@@ -58,6 +60,7 @@ class Dialog : public TFormView {
     std::map<int, POINT> origins_;  // the client corner of each group
     HWND window_ = nullptr;
     HWND tips_ = nullptr;
+    std::optional<vcl::OpenDialog> open_;  // while shown
     HFONT font_ = nullptr;
     HFONT memoFont_ = nullptr;
     HICON icon_ = nullptr;

@@ -32,8 +32,9 @@ UINT IconStyle(BoxIcon icon) {
 BoxResult ShowNativeBox(const BoxRequest& request) {
     const bool yesNo = request.buttons == BoxButtons::YesNo;
     const UINT style = (yesNo ? MB_YESNO : MB_OK) | IconStyle(request.icon);
-    // The host's main window owns the box; a handle that names no window leaves it unowned.
-    HWND owner = reinterpret_cast<HWND>(static_cast<INT_PTR>(OwnerWindow()));
+    // Owned by the dialog that asks (else the host's window), which it keeps
+    // disabled until answered; a handle that names no window leaves it unowned.
+    HWND owner = reinterpret_cast<HWND>(BoxOwner());
     if (owner && !IsWindow(owner)) owner = nullptr;
     const int pressed = MessageBoxW(owner, Wide(request.text).c_str(), Wide(request.caption).c_str(), style);
     if (!yesNo) return BoxResult::Ok;
