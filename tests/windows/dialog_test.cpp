@@ -178,7 +178,9 @@ class WindowsDialog : public DialogTest {
             if (!window) return;
             script(window);
             scripted = true;
-            if (IsWindow(window)) Click(window, IDCANCEL);
+            // a dialog the script ended is hidden at once but destroyed only
+            // when its loop sees the end: Cancel then would undo an OK
+            if (IsWindow(window) && IsWindowVisible(window)) Click(window, IDCANCEL);
         });
         const bool ok = open();
         driver.join();
