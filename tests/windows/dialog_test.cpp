@@ -176,6 +176,10 @@ class WindowsDialog : public DialogTest {
         std::jthread driver([&] {
             HWND window = WaitForDialog(self);
             if (!window) return;
+            // a real click goes where the X server shows windows: until the
+            // dialog is in front it may land on what it hides
+            Eventually([&] { return GetForegroundWindow() == window; });
+            Settle(window);
             script(window);
             scripted = true;
             // a dialog the script ended is hidden at once but destroyed only
@@ -817,7 +821,6 @@ TEST_F(WindowsDialog, OkSavesThePipes) {
     EXPECT_TRUE(reread.Pipes().Items(0).UseReceive);
     EXPECT_EQ(reread.Pipes().Items(1).PipeName, G("三号"));
 }
-
 
 // "宋体", the dialogs' font, has glyphs for their Chinese and Latin texts.
 TEST_F(WindowsDialog, TheDialogFontDrawsChineseAndLatinLetters) {
