@@ -287,11 +287,15 @@ CREATE OR REPLACE PACKAGE BODY pkg_sms_send AS
   END;
 
   -- Claims up to p_rowcnt waiting rows of the carriers in p_segment ("0,2,")
-  -- for this caller and returns them. Each carrier's rows are claimed set by
-  -- set: locked walking ix_send_waiting in serial order, skipping rows another
-  -- caller holds, and marked with this call's claim token by one statement in
-  -- the same transaction, so no two callers get one row and none waits for
-  -- another.
+  -- for this caller and returns them. Each carrier's waiting rows are walked
+  -- in serial order a page at a time: a page is read through ix_send_waiting
+  -- without locks, then its rows are locked by primary key, skipping those
+  -- another caller holds, and marked with this call's claim token, all in one
+  -- transaction. Every lock a claim takes is a row lock by primary key under
+  -- SKIP LOCKED, never a lock on the index or a gap, so no caller waits for
+  -- another and simultaneous callers cannot deadlock. Locks are one server's
+  -- own: on a cluster two servers' claims of one row meet when the second to
+  -- commit is refused as a deadlock victim.
   -- A row is for this pipe when c_usepipe is empty (all pipes) or names
   -- "<pipe>,<childpipe>;"; with p_specifypipe '1' only rows naming it are
   -- taken.
@@ -303,12 +307,17 @@ CREATE OR REPLACE PACKAGE BODY pkg_sms_send AS
     v_seg    VARCHAR(2);
     v_pos    INT;
     v_item   VARCHAR(40);
+    v_after  BIGINT;
+    v_page   INT;
   BEGIN
     v_token := CONCAT('C', seq_sms_claim.nextval);
     v_left := NVL(p_rowcnt, 0);
     v_rest := NVL(p_segment, '');
     v_item := CONCAT(';', p_pipe, ',', p_childPipe, ';');
+    CREATE TEMPORARY TABLE IF NOT EXISTS tmp_page (l_serialno BIGINT NOT NULL PRIMARY KEY) ENGINE = MEMORY;
     CREATE TEMPORARY TABLE IF NOT EXISTS tmp_claim (l_serialno BIGINT NOT NULL PRIMARY KEY) ENGINE = MEMORY;
+    -- the page is read as committed, without locks on what it reads
+    SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
     START TRANSACTION;
     WHILE v_left > 0 AND LENGTH(v_rest) > 0 LOOP
       v_pos := INSTR(v_rest, ',');
@@ -319,24 +328,34 @@ CREATE OR REPLACE PACKAGE BODY pkg_sms_send AS
         v_seg := TRIM(SUBSTR(v_rest, 1, v_pos - 1));
         v_rest := SUBSTR(v_rest, v_pos + 1);
       END IF;
-      IF LENGTH(v_seg) > 0 THEN
-        -- the rows this call locks, then their marks: the update touches no
-        -- row another caller holds
-        DELETE FROM tmp_claim;
-        INSERT INTO tmp_claim (l_serialno)
+      v_after := -9223372036854775807;
+      v_page := LENGTH(v_seg);
+      WHILE v_left > 0 AND v_page > 0 LOOP
+        DELETE FROM tmp_page;
+        INSERT INTO tmp_page (l_serialno)
           SELECT l_serialno FROM tsms_send
-           WHERE c_callstatus = '0' AND c_segment = v_seg
+           WHERE c_callstatus = '0' AND c_segment = v_seg AND l_serialno > v_after
              AND NVL(c_checked, '1') = '1' AND NVL(c_ismms, '0') = NVL(p_mms, '0')
              AND ((NVL(p_specifypipe, '0') <> '1' AND NVL(c_usepipe, '') = '')
                   OR INSTR(CONCAT(';', c_usepipe), v_item) > 0)
            ORDER BY l_serialno
-           LIMIT v_left
-           FOR UPDATE SKIP LOCKED;
-        UPDATE tmp_claim c STRAIGHT_JOIN tsms_send s ON s.l_serialno = c.l_serialno
-           SET s.c_callstatus = '1', s.c_clientip = p_clientip, s.c_pipe = p_pipe, s.c_childpipe = p_childPipe,
-               s.c_threadno = p_threadno, s.c_getdatasign = v_token, s.d_claim = SYSDATE;
-        v_left := v_left - ROW_COUNT();
-      END IF;
+           LIMIT v_left;
+        v_page := ROW_COUNT();
+        IF v_page > 0 THEN
+          SELECT MAX(l_serialno) INTO v_after FROM tmp_page;
+          -- locked as they stand now: a row claimed since the page was read
+          -- is no longer waiting
+          DELETE FROM tmp_claim;
+          INSERT INTO tmp_claim (l_serialno)
+            SELECT s.l_serialno FROM tmp_page p STRAIGHT_JOIN tsms_send s ON s.l_serialno = p.l_serialno
+             WHERE s.c_callstatus = '0'
+             FOR UPDATE SKIP LOCKED;
+          UPDATE tmp_claim c STRAIGHT_JOIN tsms_send s ON s.l_serialno = c.l_serialno
+             SET s.c_callstatus = '1', s.c_clientip = p_clientip, s.c_pipe = p_pipe, s.c_childpipe = p_childPipe,
+                 s.c_threadno = p_threadno, s.c_getdatasign = v_token, s.d_claim = SYSDATE;
+          v_left := v_left - ROW_COUNT();
+        END IF;
+      END LOOP;
     END LOOP;
     COMMIT;
     SELECT l_serialno, c_mobile, c_content, c_limmitdatebegin, c_limmitdateend, c_addadvert, c_batch, c_segment

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <barrier>
 #include <cctype>
 #include <memory>
 #include <set>
@@ -229,6 +230,64 @@ TEST(PlatformClaim, ConcurrentCallersNeverGetTheSameRow) {
     EXPECT_EQ(rows, q.FieldByIndex(0).AsInteger());
     q.SetSql("delete from tsms_send where c_usepipe = '24,960;'");
     q.ExecSQL();
+}
+
+// Callers released at one moment on a backlog smaller than one call asks
+// for: each caller's single claim runs to its end (no deadlock victim), no
+// row goes to two callers and none is left waiting.
+TEST(PlatformClaim, SimultaneousCallersOnASmallBacklogNeverDeadlock) {
+    constexpr int kWaiting = 300, kRounds = 20;
+    const std::unique_ptr<test::StandDatabase> platform = PrivatePlatform();
+    for (const int callers : {4, 8, 16}) {
+        std::vector<std::unique_ptr<Connection>> connections;
+        std::vector<std::unique_ptr<StoredProc>> claims;
+        for (int c = 0; c < callers; ++c) {
+            connections.push_back(std::make_unique<Connection>());
+            connections.back()->SetConnectionString(platform->ConnStr());
+            connections.back()->Open();
+            claims.push_back(std::make_unique<StoredProc>(*connections.back(), "pkg_sms_send.getUnsendSms"));
+        }
+        int failed = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            ASSERT_EQ(kWaiting, platform->Exec("insert into tsms_send (l_serialno, c_mobile, c_content, c_usepipe) "
+                                               "select sendsms_id.nextval, "
+                                               "elt(mod(seq, 4) + 1, '13500001111', '13000001111', '13300001111', "
+                                               "'16200001111'), 'm', '24,962;' from seq_1_to_300"));
+            std::vector<std::vector<std::int64_t>> got(callers);
+            std::vector<std::string> errors(callers);
+            std::barrier start(callers);
+            std::vector<std::thread> pool;
+            for (int c = 0; c < callers; ++c) {
+                pool.emplace_back([&, c] {
+                    start.arrive_and_wait();
+                    try {
+                        OpenUnsend(*claims[c], "962", "10.2.0." + std::to_string(c), 1, "0,1,2,3,", 500);
+                        for (; !claims[c]->Eof(); claims[c]->Next())
+                            got[c].push_back(claims[c]->FieldByName("l_serialno").AsInt64());
+                        claims[c]->Close();
+                    } catch (const std::exception& e) {
+                        errors[c] = e.what();
+                    }
+                });
+            }
+            for (auto& t : pool) t.join();
+            std::set<std::int64_t> distinct;
+            size_t total = 0;
+            for (int c = 0; c < callers; ++c) {
+                if (!errors[c].empty()) {
+                    ++failed;
+                    ADD_FAILURE() << callers << " callers, round " << round << ": " << errors[c];
+                }
+                total += got[c].size();
+                distinct.insert(got[c].begin(), got[c].end());
+            }
+            EXPECT_EQ(total, distinct.size()) << callers << " callers, round " << round << ": a row went twice";
+            EXPECT_EQ(static_cast<size_t>(kWaiting), distinct.size()) << callers << " callers, round " << round;
+            EXPECT_EQ(0, platform->Count("select count(*) from tsms_send where c_callstatus = '0'"));
+            platform->Exec("delete from tsms_send");
+        }
+        EXPECT_EQ(0, failed) << callers << " callers: claims that failed in " << kRounds << " rounds";
+    }
 }
 
 // Rows another caller holds are skipped, not waited for, and are taken once
