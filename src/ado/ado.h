@@ -44,6 +44,9 @@ class AdoError : public std::runtime_error {
     // class 08, a connection time-out (HYT01), or the MariaDB client's codes
     // for a lost, refused or killed session.
     bool ConnectionLost() const;
+    // The server rolled the statement back as a deadlock or serialization
+    // victim (SQLSTATE 40001, MariaDB's 1213), asking for it to be run again.
+    bool DeadlockVictim() const;
 
   private:
     std::vector<Diagnostic> diagnostics_;

@@ -40,6 +40,8 @@ bool LostByNativeCode(std::int32_t code) {
     return std::find(std::begin(kLost), std::end(kLost), code) != std::end(kLost);
 }
 
+constexpr std::int32_t kDeadlockVictim = 1213;
+
 }  // namespace
 
 AdoError::AdoError(std::string sqlState, const std::string& message, std::int32_t nativeCode)
@@ -54,6 +56,12 @@ bool AdoError::ConnectionLost() const {
     return std::any_of(diagnostics_.begin(), diagnostics_.end(), [](const Diagnostic& d) {
         return d.sqlState.rfind("08", 0) == 0 || d.sqlState == "HYT01" ||
                (FromMariaDbClient(d.message) && LostByNativeCode(d.nativeCode));
+    });
+}
+
+bool AdoError::DeadlockVictim() const {
+    return std::any_of(diagnostics_.begin(), diagnostics_.end(), [](const Diagnostic& d) {
+        return d.sqlState == "40001" || (FromMariaDbClient(d.message) && d.nativeCode == kDeadlockVictim);
     });
 }
 

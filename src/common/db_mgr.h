@@ -27,6 +27,19 @@ class TDBMgr {
 // has no platform connection.
 std::string PlatformConnectionString(const THostContext* ctx);
 
+// Runs `statement`, and once more at once when the server rolled it back as
+// a deadlock or serialization victim; a second failure and every other error
+// go to the caller.
+template <class Statement>
+void RetryDeadlockVictim(Statement&& statement) {
+    try {
+        statement();
+    } catch (const ado::AdoError& e) {
+        if (!e.DeadlockVictim()) throw;
+        statement();
+    }
+}
+
 class TDBErrorType {
   public:
     // A failed statement's error means a broken or unreachable connection:

@@ -126,11 +126,13 @@ TReceiveThread::HandOver TReceiveThread::HandOverReport(const Report& report) {
 
 void TReceiveThread::MarkReport(const Report& report) {
     try {
-        reportMarkQuery_.Close();
-        reportMarkQuery_.SetSql(ReportMarkStatement(config_.Version));
-        reportMarkQuery_.ClearParams();
-        reportMarkQuery_.AddParam(ado::BoundValue::Int(report.id));
-        reportMarkQuery_.ExecSQL();
+        RetryDeadlockVictim([&] {
+            reportMarkQuery_.Close();
+            reportMarkQuery_.SetSql(ReportMarkStatement(config_.Version));
+            reportMarkQuery_.ClearParams();
+            reportMarkQuery_.AddParam(ado::BoundValue::Int(report.id));
+            reportMarkQuery_.ExecSQL();
+        });
     } catch (const std::exception& e) {
         log_.Error(Format(GBK("标记已处理失败短信出错：%s"), e.what()));
         log_.ToFile(reportMarkQuery_.Describe());

@@ -1,5 +1,6 @@
 // Uplink messages: rows of tb_control routed to their platform task, handed
 // to the platform's doUp and deleted from the gateway.
+#include "common/db_mgr.h"
 #include "common/format.h"
 #include "os/ascii.h"
 #include "os/clock.h"
@@ -125,7 +126,7 @@ bool TReceiveThread::DeleteUplink(const Uplink& uplink) {
         uplinkDeleteQuery_.ExecSQL();
     };
     try {
-        remove();
+        RetryDeadlockVictim(remove);
         return true;
     } catch (const std::exception& e) {
         log_.Error(Format(GBK("删除或标记已接收上行短信出错：%s"), e.what()));

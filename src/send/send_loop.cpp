@@ -150,22 +150,24 @@ TSendThread::Step TSendThread::CheckQueueCeiling() {
 
 TSendThread::Step TSendThread::FetchBatch() {
     try {
-        unsendProc_.Close();
-        unsendProc_.ClearParameters();
-        auto text = [this](const char* name, int size, std::string value) {
-            unsendProc_.CreateParameter(name, ado::DataType::String, ado::Direction::Input, size,
-                                        ado::BoundValue::Text(std::move(value)));
-        };
-        text("p_pipe", 10, kChannelCode);
-        text("p_childPipe", 10, std::to_string(PipeNo));
-        text("p_clientip", 50, clientIp_);
-        text("p_threadno", 10, std::to_string(ThreadNo));
-        text("p_segment", 10, segments_);
-        unsendProc_.CreateParameter("p_rowcnt", ado::DataType::Integer, ado::Direction::Input, 20,
-                                    ado::BoundValue::Int(config_.FetchCnt));
-        text("p_mms", 10, "0");
-        text("p_specifypipe", 10, "0");
-        unsendProc_.Open();
+        RetryDeadlockVictim([this] {
+            unsendProc_.Close();
+            unsendProc_.ClearParameters();
+            auto text = [this](const char* name, int size, std::string value) {
+                unsendProc_.CreateParameter(name, ado::DataType::String, ado::Direction::Input, size,
+                                            ado::BoundValue::Text(std::move(value)));
+            };
+            text("p_pipe", 10, kChannelCode);
+            text("p_childPipe", 10, std::to_string(PipeNo));
+            text("p_clientip", 50, clientIp_);
+            text("p_threadno", 10, std::to_string(ThreadNo));
+            text("p_segment", 10, segments_);
+            unsendProc_.CreateParameter("p_rowcnt", ado::DataType::Integer, ado::Direction::Input, 20,
+                                        ado::BoundValue::Int(config_.FetchCnt));
+            text("p_mms", 10, "0");
+            text("p_specifypipe", 10, "0");
+            unsendProc_.Open();
+        });
         return Step::Go;
     } catch (const std::exception& e) {
         log_.Error(Format(GBK("获取待发短信失败: %s."), e.what()));
@@ -350,7 +352,7 @@ template <class Call, class Report>
 void TSendThread::EndClaim(Call call, Report report) {
     for (int attempt = 1;; ++attempt) {
         try {
-            call();
+            RetryDeadlockVictim(call);
             return;
         } catch (const std::exception& e) {
             report(e);

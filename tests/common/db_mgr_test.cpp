@@ -1,10 +1,12 @@
-// The database utilities: parameters, the number check, and the
-// lost-connection classifier, on texts and on a real lost connection.
+// The database utilities: parameters, the number check, the lost-connection
+// classifier, on texts and on a real lost connection, and the retry of a
+// deadlock victim.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "ado/ado.h"
 #include "common/db_mgr.h"
@@ -88,6 +90,52 @@ TEST(IsConnectionLost, CodesFirstThenTexts) {
         } catch (const std::exception& e) {
             EXPECT_EQ(c.lost, TDBErrorType::IsConnectionLost(e)) << c.what << ": " << e.what();
         }
+    }
+}
+
+// A deadlock or serialization victim runs once more at once; a second
+// failure, and every other error, reach the caller after the first attempt.
+TEST(RetryDeadlockVictim, RunsAVictimOnceMoreAndNothingElse) {
+    using ado::AdoError;
+    using ado::Diagnostic;
+    const AdoError deadlock("40001", "[ma-3.1.15]Deadlock found when trying to get lock", 1213);
+    struct Case {
+        const char* what;
+        std::vector<std::function<void()>> failures;  // attempt i raises failures[i] while there is one
+        int attempts;
+        bool raises;
+    } cases[] = {
+        {"no error", {}, 1, false},
+        {"a deadlock victim", {[&] { throw deadlock; }}, 2, false},
+        {"a victim twice", {[&] { throw deadlock; }, [&] { throw deadlock; }}, 2, true},
+        {"1213 under another state",
+         {[] { throw AdoError("HY000", "[ma-3.1.15]Deadlock found when trying to get lock", 1213); }}, 2, false},
+        {"40001 in a later record",
+         {[] {
+             throw AdoError(std::vector<Diagnostic>{{"HY000", 0, "statement failed"},
+                                                    {"40001", 0, "serialization failure"}});
+         }},
+         2, false},
+        {"1213 from another driver",
+         {[] { throw AdoError("HY000", "[Oracle][ODBC]error 1213", 1213); }}, 1, true},
+        {"a lock wait time-out",
+         {[] { throw AdoError("HY000", "[ma-3.1.15]Lock wait timeout exceeded", 1205); }}, 1, true},
+        {"a lost connection", {[] { throw AdoError("08S01", "[ma-3.1.15]Server has gone away", 2006); }}, 1, true},
+        {"a plain exception naming 40001", {[] { throw std::runtime_error("[40001] as text only"); }}, 1, true},
+    };
+    for (const Case& c : cases) {
+        int attempts = 0;
+        bool raised = false;
+        try {
+            RetryDeadlockVictim([&] {
+                const int i = attempts++;
+                if (i < static_cast<int>(c.failures.size())) c.failures[static_cast<size_t>(i)]();
+            });
+        } catch (const std::exception&) {
+            raised = true;
+        }
+        EXPECT_EQ(c.attempts, attempts) << c.what;
+        EXPECT_EQ(c.raises, raised) << c.what;
     }
 }
 

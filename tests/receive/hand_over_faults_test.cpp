@@ -1,7 +1,8 @@
-// The hand-over, mark and delete of the receive side meet a lost connection
-// or another error at that very statement, through the database layer's fault
-// seam, while the connection itself stays sound: a lost hand-over leaves the
-// row for a later pass, another error keeps the designed course.
+// The hand-over, mark and delete of the receive side meet a lost connection,
+// a deadlock victim or another error at that very statement, through the
+// database layer's fault seam, while the connection itself stays sound: a
+// lost hand-over leaves the row for a later pass, a victim mark or delete is
+// run again at once, once, another error keeps the designed course.
 #include "ado/fault_seam.h"
 #include "receive_stand.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 const ado::fault::Fault kLost{"", "08S01", "cut by the test", 2013};
 const ado::fault::Fault kOther{"", "HY000", "refused by the test", 1205};
+const ado::fault::Fault kVictim{"", "40001", "Deadlock found by the test", 1213};
 
 ado::fault::Fault At(const char* pattern, ado::fault::Fault fault) {
     fault.pattern = pattern;
@@ -20,11 +22,11 @@ ado::fault::Fault At(const char* pattern, ado::fault::Fault fault) {
 
 struct HandOverCase {
     const char* name;
-    ado::fault::Fault fault;
+    std::vector<ado::fault::Fault> faults;
     int handedOver;         // rows doUp or doFail stored for the one row
     bool rowLeft;           // the gateway row is still waiting afterwards
     bool threadEnds;        // the thread ends on its own
-    const char* errorLine;  // logged once
+    const char* errorLine;  // logged once; null when no error is logged
     std::vector<const char*> alsoLogged;
 };
 
@@ -50,18 +52,20 @@ TEST_P(HandOverFaults, TheRowEndsAsDesigned) {
         "3)");
     gw.Exec("insert into tb_control (id, stime, Phone, Msg) values (5, now(), '13900000001', 'cx up')");
     const int fired = ado::fault::FiredFaults();
-    ado::fault::FailNextExecution(c.fault);
+    for (const ado::fault::Fault& f : c.faults) ado::fault::FailNextExecution(f);
 
     StartReceive();
-    ASSERT_TRUE(WaitFor([&] { return ado::fault::FiredFaults() == fired + 1; })) << LogText();
+    ASSERT_TRUE(WaitFor([&] {
+        return ado::fault::FiredFaults() == fired + static_cast<int>(c.faults.size());
+    })) << LogText();
     const std::int64_t firedAt = clock_.SleptMs();
     // a few cycles more, or the thread's own end
     WaitFor([&] { return clock_.SleptMs() > firedAt + 4 * 5000 || !VELDARReceiveThreadIsRun(); });
     EXPECT_EQ(!VELDARReceiveThreadIsRun(), c.threadEnds);
     EndAndFree();
 
-    const bool report = std::string(c.fault.pattern).find("tb_control") == std::string::npos &&
-                        std::string(c.fault.pattern).find("doUp") == std::string::npos;
+    const std::string& pattern = c.faults.front().pattern;
+    const bool report = pattern.find("tb_control") == std::string::npos && pattern.find("doUp") == std::string::npos;
     const std::int64_t stored =
         report ? platform_->Count("select count(*) from tsms_fail where c_sendserial = '9'")
                : platform_->Count("select count(*) from tsms_up where c_orcontent = 'cx up'");
@@ -70,7 +74,11 @@ TEST_P(HandOverFaults, TheRowEndsAsDesigned) {
     EXPECT_EQ(stored, c.handedOver);
     EXPECT_EQ(left, c.rowLeft ? 1 : 0);
     const std::string log = LogText();
-    EXPECT_EQ(LogCount(c.errorLine), 1) << log;
+    if (c.errorLine) {
+        EXPECT_EQ(LogCount(c.errorLine), 1) << log;
+    } else {
+        EXPECT_EQ(log.find("出错"), std::string::npos) << log;
+    }
     for (const char* line : c.alsoLogged) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
@@ -84,14 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // a lost hand-over: not marked in that pass, taken again, handed over once in all
         HandOverCase{"DoFailLost",
-                     At(kDoFail, kLost),
+                     {At(kDoFail, kLost)},
                      1,
                      false,
                      false,
                      "[岚禾汇讯通道31接收线程]处理失败短信出错：[08S01] cut by the test",
                      {"[岚禾汇讯通道31接收线程][serialno=4][Mobile=13800000001][r]"}},
         HandOverCase{"DoFailOther",
-                     At(kDoFail, kOther),
+                     {At(kDoFail, kOther)},
                      0,
                      false,
                      false,
@@ -99,28 +107,28 @@ INSTANTIATE_TEST_SUITE_P(
                      {"[岚禾汇讯通道31接收线程][serialno=4][Mobile=13800000001][r]"}},
         // a failed mark: handed over again in a later pass
         HandOverCase{"MarkLost",
-                     At(kMark, kLost),
+                     {At(kMark, kLost)},
                      2,
                      false,
                      false,
                      "[岚禾汇讯通道31接收线程]标记已处理失败短信出错：[08S01] cut by the test",
                      {"update tb_history set readflag = 1 where id = ? [4]"}},
         HandOverCase{"MarkOther",
-                     At(kMark, kOther),
+                     {At(kMark, kOther)},
                      2,
                      false,
                      false,
                      "[岚禾汇讯通道31接收线程]标记已处理失败短信出错：[HY000] refused by the test",
                      {"update tb_history set readflag = 1 where id = ? [4]"}},
         HandOverCase{"DoUpLost",
-                     At(kDoUp, kLost),
+                     {At(kDoUp, kLost)},
                      1,
                      false,
                      false,
                      "[岚禾汇讯通道31接收线程]处理上行短信出错：[08S01] cut by the test",
                      {"[岚禾汇讯通道31接收线程][serialno=5][Mobile=13900000001][cx up]"}},
         HandOverCase{"DoUpOther",
-                     At(kDoUp, kOther),
+                     {At(kDoUp, kOther)},
                      0,
                      false,
                      false,
@@ -128,19 +136,36 @@ INSTANTIATE_TEST_SUITE_P(
                      {"[岚禾汇讯通道31接收线程][serialno=5][Mobile=13900000001][cx up]"}},
         // the gateway answers the check at once: the delete is made again
         HandOverCase{"DeleteLost",
-                     At(kDelete, kLost),
+                     {At(kDelete, kLost)},
                      1,
                      false,
                      false,
                      "[岚禾汇讯通道31接收线程]删除或标记已接收上行短信出错：[08S01] cut by the test",
                      {"[岚禾汇讯通道31接收线程]重新删除或标记已接收上行短信成功."}},
         HandOverCase{"DeleteOther",
-                     At(kDelete, kOther),
+                     {At(kDelete, kOther)},
                      1,
                      true,
                      true,
                      "[岚禾汇讯通道31接收线程]删除或标记已接收上行短信出错：[HY000] refused by the test",
-                     {"[岚禾汇讯通道31接收线程]需要人工处理.", "delete from tb_control where id = ? [5]"}}),
+                     {"[岚禾汇讯通道31接收线程]需要人工处理.", "delete from tb_control where id = ? [5]"}},
+        // a victim run again at once succeeds unseen; a second one takes the error's course
+        HandOverCase{"MarkVictim", {At(kMark, kVictim)}, 1, false, false, nullptr, {}},
+        HandOverCase{"MarkVictimTwice",
+                     {At(kMark, kVictim), At(kMark, kVictim)},
+                     2,
+                     false,
+                     false,
+                     "[岚禾汇讯通道31接收线程]标记已处理失败短信出错：[40001] Deadlock found by the test",
+                     {"update tb_history set readflag = 1 where id = ? [4]"}},
+        HandOverCase{"DeleteVictim", {At(kDelete, kVictim)}, 1, false, false, nullptr, {}},
+        HandOverCase{"DeleteVictimTwice",
+                     {At(kDelete, kVictim), At(kDelete, kVictim)},
+                     1,
+                     true,
+                     true,
+                     "[岚禾汇讯通道31接收线程]删除或标记已接收上行短信出错：[40001] Deadlock found by the test",
+                     {"[岚禾汇讯通道31接收线程]需要人工处理."}}),
     [](const ::testing::TestParamInfo<HandOverCase>& p) { return std::string(p.param.name); });
 
 // The platform session lost during routing: every lookup after it answers
