@@ -4,8 +4,10 @@
 SET sql_mode = ORACLE;
 
 CREATE SEQUENCE sendsms_id START WITH 1 INCREMENT BY 1 NOCACHE;
-CREATE SEQUENCE seq_smssendarchive_sendserial START WITH 1000000001 INCREMENT BY 1 CACHE 100;
-CREATE SEQUENCE seq_sms_claim START WITH 1 INCREMENT BY 1 CACHE 100;
+-- INCREMENT BY 0 steps by the server's auto_increment_increment from its
+-- offset, so that the servers of a cluster never hand out the same value
+CREATE SEQUENCE seq_smssendarchive_sendserial START WITH 1000000001 INCREMENT BY 0 CACHE 100;
+CREATE SEQUENCE seq_sms_claim START WITH 1 INCREMENT BY 0 CACHE 100;
 
 -- carriers by number prefix: 0 China Mobile, 1 China Unicom, 2 China Telecom
 CREATE TABLE tsms_segment (
