@@ -345,14 +345,16 @@ CREATE OR REPLACE PACKAGE BODY pkg_sms_send AS
         v_page := ROW_COUNT();
         IF v_page > 0 THEN
           SELECT MAX(l_serialno) INTO v_after FROM tmp_page;
-          -- locked as they stand now: a row claimed since the page was read
-          -- is no longer waiting
+          -- locked as they stand now (a row claimed since the page was read
+          -- is no longer waiting), by primary key alone: a plan through
+          -- another index would lock, and wait for, its entries
           DELETE FROM tmp_claim;
           INSERT INTO tmp_claim (l_serialno)
-            SELECT s.l_serialno FROM tmp_page p STRAIGHT_JOIN tsms_send s ON s.l_serialno = p.l_serialno
+            SELECT s.l_serialno FROM tmp_page p STRAIGHT_JOIN tsms_send s FORCE INDEX (PRIMARY)
+                ON s.l_serialno = p.l_serialno
              WHERE s.c_callstatus = '0'
              FOR UPDATE SKIP LOCKED;
-          UPDATE tmp_claim c STRAIGHT_JOIN tsms_send s ON s.l_serialno = c.l_serialno
+          UPDATE tmp_claim c STRAIGHT_JOIN tsms_send s FORCE INDEX (PRIMARY) ON s.l_serialno = c.l_serialno
              SET s.c_callstatus = '1', s.c_clientip = p_clientip, s.c_pipe = p_pipe, s.c_childpipe = p_childPipe,
                  s.c_threadno = p_threadno, s.c_getdatasign = v_token, s.d_claim = SYSDATE;
           v_left := v_left - ROW_COUNT();
