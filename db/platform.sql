@@ -318,54 +318,65 @@ CREATE OR REPLACE PACKAGE BODY pkg_sms_send AS
     v_item := CONCAT(';', p_pipe, ',', p_childPipe, ';');
     CREATE TEMPORARY TABLE IF NOT EXISTS tmp_page (l_serialno BIGINT NOT NULL PRIMARY KEY) ENGINE = MEMORY;
     CREATE TEMPORARY TABLE IF NOT EXISTS tmp_claim (l_serialno BIGINT NOT NULL PRIMARY KEY) ENGINE = MEMORY;
-    -- the page is read as committed, without locks on what it reads
-    SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
-    START TRANSACTION;
-    WHILE v_left > 0 AND LENGTH(v_rest) > 0 LOOP
-      v_pos := INSTR(v_rest, ',');
-      IF v_pos = 0 THEN
-        v_seg := TRIM(v_rest);
-        v_rest := '';
-      ELSE
-        v_seg := TRIM(SUBSTR(v_rest, 1, v_pos - 1));
-        v_rest := SUBSTR(v_rest, v_pos + 1);
-      END IF;
-      v_after := -9223372036854775807;
-      v_page := LENGTH(v_seg);
-      WHILE v_left > 0 AND v_page > 0 LOOP
-        DELETE FROM tmp_page;
-        INSERT INTO tmp_page (l_serialno)
-          SELECT l_serialno FROM tsms_send
-           WHERE c_callstatus = '0' AND c_segment = v_seg AND l_serialno > v_after
-             AND NVL(c_checked, '1') = '1' AND NVL(c_ismms, '0') = NVL(p_mms, '0')
-             AND ((NVL(p_specifypipe, '0') <> '1' AND NVL(c_usepipe, '') = '')
-                  OR INSTR(CONCAT(';', c_usepipe), v_item) > 0)
-           ORDER BY l_serialno
-           LIMIT v_left;
-        v_page := ROW_COUNT();
-        IF v_page > 0 THEN
-          SELECT MAX(l_serialno) INTO v_after FROM tmp_page;
-          -- locked as they stand now (a row claimed since the page was read
-          -- is no longer waiting), by primary key alone: a plan through
-          -- another index would lock, and wait for, its entries
-          DELETE FROM tmp_claim;
-          INSERT INTO tmp_claim (l_serialno)
-            SELECT s.l_serialno FROM tmp_page p STRAIGHT_JOIN tsms_send s FORCE INDEX (PRIMARY)
-                ON s.l_serialno = p.l_serialno
-             WHERE s.c_callstatus = '0'
-             FOR UPDATE SKIP LOCKED;
-          UPDATE tmp_claim c STRAIGHT_JOIN tsms_send s FORCE INDEX (PRIMARY) ON s.l_serialno = c.l_serialno
-             SET s.c_callstatus = '1', s.c_clientip = p_clientip, s.c_pipe = p_pipe, s.c_childpipe = p_childPipe,
-                 s.c_threadno = p_threadno, s.c_getdatasign = v_token, s.d_claim = SYSDATE;
-          v_left := v_left - ROW_COUNT();
+    -- an error's rollback ends the transaction, which would otherwise stay
+    -- open and refuse the session's next claim its own (a handler for
+    -- errors alone: the note of the tables above that exist already is none)
+    DECLARE
+      EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
+    BEGIN
+      -- the page is read as committed, without locks on what it reads
+      SET TRANSACTION ISOLATION LEVEL READ COMMITTED;
+      START TRANSACTION;
+      WHILE v_left > 0 AND LENGTH(v_rest) > 0 LOOP
+        v_pos := INSTR(v_rest, ',');
+        IF v_pos = 0 THEN
+          v_seg := TRIM(v_rest);
+          v_rest := '';
+        ELSE
+          v_seg := TRIM(SUBSTR(v_rest, 1, v_pos - 1));
+          v_rest := SUBSTR(v_rest, v_pos + 1);
         END IF;
+        v_after := -9223372036854775807;
+        v_page := LENGTH(v_seg);
+        WHILE v_left > 0 AND v_page > 0 LOOP
+          DELETE FROM tmp_page;
+          INSERT INTO tmp_page (l_serialno)
+            SELECT l_serialno FROM tsms_send
+             WHERE c_callstatus = '0' AND c_segment = v_seg AND l_serialno > v_after
+               AND NVL(c_checked, '1') = '1' AND NVL(c_ismms, '0') = NVL(p_mms, '0')
+               AND ((NVL(p_specifypipe, '0') <> '1' AND NVL(c_usepipe, '') = '')
+                    OR INSTR(CONCAT(';', c_usepipe), v_item) > 0)
+             ORDER BY l_serialno
+             LIMIT v_left;
+          v_page := ROW_COUNT();
+          IF v_page > 0 THEN
+            SELECT MAX(l_serialno) INTO v_after FROM tmp_page;
+            -- locked as they stand now (a row claimed since the page was read
+            -- is no longer waiting), by primary key alone: a plan through
+            -- another index would lock, and wait for, its entries
+            DELETE FROM tmp_claim;
+            INSERT INTO tmp_claim (l_serialno)
+              SELECT s.l_serialno FROM tmp_page p STRAIGHT_JOIN tsms_send s FORCE INDEX (PRIMARY)
+                  ON s.l_serialno = p.l_serialno
+               WHERE s.c_callstatus = '0'
+               FOR UPDATE SKIP LOCKED;
+            UPDATE tmp_claim c STRAIGHT_JOIN tsms_send s FORCE INDEX (PRIMARY) ON s.l_serialno = c.l_serialno
+               SET s.c_callstatus = '1', s.c_clientip = p_clientip, s.c_pipe = p_pipe, s.c_childpipe = p_childPipe,
+                   s.c_threadno = p_threadno, s.c_getdatasign = v_token, s.d_claim = SYSDATE;
+            v_left := v_left - ROW_COUNT();
+          END IF;
+        END LOOP;
       END LOOP;
-    END LOOP;
-    COMMIT;
+      COMMIT;
+    END;
     SELECT l_serialno, c_mobile, c_content, c_limmitdatebegin, c_limmitdateend, c_addadvert, c_batch, c_segment
       FROM tsms_send WHERE c_getdatasign = v_token ORDER BY l_serialno;
   END;
 
+  -- The archive and the hand-back are one transaction each: one rolled back
+  -- part way, as a deadlock victim is, leaves nothing of itself and can be
+  -- run again. Their handlers take errors alone: a warning (a text cut to
+  -- its column) must not undo the part.
   PROCEDURE archive_part(p_pipe IN VARCHAR, p_childpipe IN VARCHAR, p_clientip IN VARCHAR, p_threadno IN VARCHAR,
                          p_del IN VARCHAR, p_serial IN VARCHAR, p_sendserial IN VARCHAR, p_order IN INT,
                          p_content IN VARCHAR, p_user IN VARCHAR, p_serialmode IN INT, p_serialresidual IN INT,
@@ -402,9 +413,12 @@ CREATE OR REPLACE PACKAGE BODY pkg_sms_send AS
   PROCEDURE sendArchive(p_del IN VARCHAR, p_serial IN VARCHAR, p_sendserial IN VARCHAR, p_order IN INT,
                         p_content IN VARCHAR, p_user IN VARCHAR, p_serialmode IN INT, p_serialresidual IN INT,
                         p_spseqint IN INT, p_spseqstr IN VARCHAR, p_adcontent IN VARCHAR, p_splitcount IN INT) AS
+    EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
   BEGIN
+    START TRANSACTION;
     archive_part(NULL, NULL, NULL, NULL, p_del, p_serial, p_sendserial, p_order, p_content, p_user, p_serialmode,
                  p_serialresidual, p_spseqint, p_spseqstr, p_adcontent, p_splitcount);
+    COMMIT;
   END;
 
   -- as sendArchive, and the part counts towards the pipe's monthly total
@@ -412,11 +426,14 @@ CREATE OR REPLACE PACKAGE BODY pkg_sms_send AS
                           p_del IN VARCHAR, p_serial IN VARCHAR, p_sendserial IN VARCHAR, p_order IN INT,
                           p_content IN VARCHAR, p_user IN VARCHAR, p_serialmode IN INT, p_serialresidual IN INT,
                           p_spseqint IN INT, p_spseqstr IN VARCHAR, p_adcontent IN VARCHAR, p_splitcount IN INT) AS
+    EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
   BEGIN
+    START TRANSACTION;
     archive_part(p_pipe, p_childpipe, p_clientip, p_threadno, p_del, p_serial, p_sendserial, p_order, p_content,
                  p_user, p_serialmode, p_serialresidual, p_spseqint, p_spseqstr, p_adcontent, p_splitcount);
     INSERT INTO tsms_pipesendinfo (c_pipe, c_childpipe, L_hassendcnt) VALUES (p_pipe, p_childpipe, 1)
       ON DUPLICATE KEY UPDATE L_hassendcnt = NVL(L_hassendcnt, 0) + 1;
+    COMMIT;
   END;
 
   -- A handed-back part waits until the message's last part (p_del 1); then
@@ -424,8 +441,10 @@ CREATE OR REPLACE PACKAGE BODY pkg_sms_send AS
   PROCEDURE ReSend(p_serial IN VARCHAR, p_content IN VARCHAR, p_del IN INT) AS
     v_serial  BIGINT;
     v_text    VARCHAR(4000);
+    EXIT HANDLER FOR SQLEXCEPTION BEGIN ROLLBACK; RESIGNAL; END;
   BEGIN
     v_serial := CAST(p_serial AS SIGNED);
+    START TRANSACTION;
     INSERT INTO tsms_resend_part (l_serialno, c_content) VALUES (v_serial, p_content);
     IF p_del = 1 THEN
       SELECT GROUP_CONCAT(c_content ORDER BY l_id SEPARATOR '') INTO v_text
@@ -435,6 +454,7 @@ CREATE OR REPLACE PACKAGE BODY pkg_sms_send AS
        WHERE l_serialno = v_serial;
       DELETE FROM tsms_resend_part WHERE l_serialno = v_serial;
     END IF;
+    COMMIT;
   END;
 
   -- Records the cycle's count and sets the thread's next allowance: the

@@ -410,6 +410,56 @@ TEST_F(SendSideTest, ALostPlatformIsReconnectedOrRetriedEveryCycleWhileItStaysAw
     StopAndFree();
 }
 
+// A claim that the server rolls back as a deadlock victim is run again at
+// once, unseen in the log. A trigger of the test makes the claim's update
+// take two rows of a gate table in turn; the test holds the second and then
+// asks for the first.
+TEST_F(SendSideTest, AClaimRolledBackAsADeadlockVictimIsRunOnceMore) {
+    StandDatabase& gw = AddGateway();
+    AddPipe(22, gw, 1);
+    const std::int64_t serial = Seed("13800000001", "victim");
+    platform_->Script(
+        "create table claim_gate (id int primary key, n int)//\n"
+        "insert into claim_gate values (1, 0), (2, 0)//\n"
+        "create table claim_weight (id int primary key)//\n"
+        "create table claim_weight_mem (id int) engine = memory//\n"
+        "create trigger trg_claim_gate before update on tsms_send for each row begin "
+        "update claim_gate set n = n + 1 where id = 1; update claim_gate set n = n + 1 where id = 2; end;");
+    ado::Connection other;
+    other.SetConnectionString(platform_->ConnStr());
+    other.Open();
+    auto exec = [&](const std::string& sql) {
+        ado::Query q(other);
+        q.SetSql(sql);
+        q.ExecSQL();
+    };
+    const std::string kDeadlocks =
+        "select variable_value from information_schema.global_status where variable_name = 'INNODB_DEADLOCKS'";
+    const std::int64_t deadlocksBefore = platform_->Count(kDeadlocks);
+    exec("start transaction");
+    // heavier than the claim on every count, so that the server rolls the claim back
+    exec("insert into claim_weight select seq from seq_1_to_200");
+    exec("insert into claim_weight_mem values (1)");
+    exec("update claim_gate set n = n + 1 where id = 2");
+
+    Start();
+    // the claim holds gate 1 once it is at gate 2, whether it waits there yet or not
+    ASSERT_TRUE(WaitFor([&] {
+        return platform_->Count("select count(*) from information_schema.processlist "
+                                "where info = 'update claim_gate set n = n + 1 where id = 2'") > 0;
+    })) << LogText();
+    exec("update claim_gate set n = n + 1 where id = 1");
+    exec("rollback");
+    ASSERT_TRUE(WaitFor([&] { return gw.Count("select count(*) from tb_queue") == 1; })) << LogText();
+    StopAndFree();
+
+    EXPECT_GT(platform_->Count(kDeadlocks), deadlocksBefore);
+    const std::string log = LogText();
+    EXPECT_EQ(std::string::npos, log.find("获取待发短信失败")) << log;
+    EXPECT_EQ(1, platform_->Count("select count(*) from tsms_send_archive where l_serialno = ?",
+                                  {std::to_string(serial)}));
+}
+
 TEST_F(SendSideTest, TwoPipesWithSeveralThreadsInsertEveryMessageOnce) {
     StandDatabase& gw1 = AddGateway();
     StandDatabase& gw2 = AddGateway(true);
