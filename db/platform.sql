@@ -337,7 +337,7 @@ CREATE OR REPLACE PACKAGE BODY pkg_sms_send AS
           v_rest := SUBSTR(v_rest, v_pos + 1);
         END IF;
         v_after := -9223372036854775807;
-        v_page := LENGTH(v_seg);
+        v_page := LENGTH(v_seg);  -- an empty carrier reads no page
         WHILE v_left > 0 AND v_page > 0 LOOP
           DELETE FROM tmp_page;
           INSERT INTO tmp_page (l_serialno)
