@@ -34,3 +34,24 @@ BEGIN
 END;
 //
 DELIMITER ;
+
+DELIMITER //
+-- a result set whose columns depend on what is asked
+CREATE OR REPLACE PROCEDURE p_shape(p_shape IN INT) AS
+BEGIN
+  IF p_shape = 1 THEN
+    SELECT 'a1' AS c_a, 'b1' AS c_b;
+  ELSIF p_shape = 2 THEN
+    SELECT 'c2' AS c_c, 'b2' AS c_b;
+  ELSE
+    SELECT 'a3' AS c_a, 'b3' AS c_b, 'c3' AS c_c;
+  END IF;
+END;
+//
+-- refuses the call in the server's own words, as a platform procedure may
+CREATE OR REPLACE PROCEDURE p_refuse() AS
+BEGIN
+  SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '处理失败：测试';
+END;
+//
+DELIMITER ;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "os/clock.h"
@@ -38,7 +39,6 @@ class AdoError : public std::runtime_error {
 
     const std::string& SqlState() const { return diagnostics_.front().sqlState; }
     std::int32_t NativeCode() const { return diagnostics_.front().nativeCode; }
-    const std::vector<Diagnostic>& Diagnostics() const { return diagnostics_; }
 
     // Some record says the server went away or cannot be reached: SQLSTATE
     // class 08, a connection time-out (HYT01), or the MariaDB client's codes
@@ -112,8 +112,10 @@ class Field {
 };
 
 // What a query and a stored procedure share: their statement and the rows of
-// the result set it opened. Rows are read whole when the set is opened, so
-// the connection serves other statements while they are walked.
+// the result set it opened. Rows come from the driver as they are walked, and
+// of each row the columns asked for; when another statement of the same
+// connection runs first, the rows not yet walked are read into memory then,
+// so the walk goes on and the connection serves that statement.
 class DataSet {
   public:
     virtual ~DataSet();
@@ -127,6 +129,9 @@ class DataSet {
     void Next();
     Field FieldByName(const std::string& name) const;  // case-insensitive; raises when missing
     Field FieldByIndex(int index) const;               // 0-based
+    // False for rows that are done with before the connection's next
+    // statement: that statement closes the set instead of reading the rest.
+    void SetKeepRows(bool keep);
 
   protected:
     explicit DataSet(Connection& connection);
@@ -141,7 +146,7 @@ class Query : public DataSet {
     explicit Query(Connection& connection);
     ~Query() override;
 
-    void SetSql(std::string sql);  // closes an open result set
+    void SetSql(std::string_view sql);  // closes an open result set
     const std::string& Sql() const;
     void ClearParams();
     void AddParam(BoundValue value);
@@ -165,15 +170,15 @@ class StoredProc : public DataSet {
     explicit StoredProc(Connection& connection, std::string procName = {});
     ~StoredProc() override;
 
-    void SetProcName(std::string name);
+    void SetProcName(std::string_view name);
     const std::string& ProcName() const;
     void ClearParameters();
     // A declared size never cuts a longer value. The value takes the declared
     // type where that loses nothing (an integer's text, a text that is a whole
     // integer, a text that reads as a date and time, NULL as NULL of any type);
     // any other pair raises AdoError at once, naming the parameter.
-    void CreateParameter(const std::string& name, DataType type, Direction direction, int size,
-                         BoundValue value);
+    void CreateParameter(std::string_view name, DataType type, Direction direction, int size,
+                         const BoundValue& value);
 
     // Output parameters are readable afterwards. A driver that does not hand
     // them back through the bound buffers is read from a result set of the

@@ -56,10 +56,49 @@ void Core::FreeStatements() {
     for (Statement* st : statements) st->Free();
 }
 
+void Core::Settle(const Statement* next) {
+    Cursor* c = walking;
+    if (!c || c->live == next) return;
+    if (!c->keep) {
+        c->Reset();
+        return;
+    }
+    Statement* st = c->live;
+    try {
+        c->Keep();
+    } catch (const AdoError&) {
+        st->Free();
+        throw;
+    }
+}
+
+bool Core::FreeColumnReads() {
+    if (freeColumnReads < 0) {
+        SQLUINTEGER mask = 0;
+        constexpr SQLUINTEGER kNeeded = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
+        freeColumnReads =
+            Ok(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &mask, sizeof mask, nullptr)) && (mask & kNeeded) == kNeeded;
+    }
+    return freeColumnReads == 1;
+}
+
+bool Core::AsksServer() {
+    if (asksServer < 0) {
+        SQLCHAR name[128] = {0};
+        SQLSMALLINT len = 0;
+        const std::string dbms =
+            Ok(SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &len)) ? reinterpret_cast<char*>(name) : "";
+        const std::string upper = os::UpperAscii(dbms);
+        asksServer = upper.find("MARIADB") != std::string::npos || upper.find("MYSQL") != std::string::npos;
+    }
+    return asksServer == 1;
+}
+
 void Core::Close() {
     // the statements and result sets of this connection close with it, and
     // are prepared again on their next use
     FreeStatements();
+    freeColumnReads = asksServer = -1;
     if (!dbc) return;
     if (!borrowed) {
         SQLDisconnect(dbc);

@@ -1,6 +1,7 @@
 // Failures of the database layer: the diagnostic records of a handle and
 // what they say about the connection.
 #include <algorithm>
+#include <cstdlib>
 
 #include "ado/internal.h"
 
@@ -78,6 +79,35 @@ std::vector<Diagnostic> ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
         records.push_back({reinterpret_cast<char*>(state), static_cast<std::int32_t>(native),
                            reinterpret_cast<char*>(message)});
     }
+    return records;
+}
+
+std::vector<Diagnostic> AskServer(SQLHDBC dbc) {
+    SQLHSTMT st = nullptr;
+    if (!dbc || !Ok(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st))) return {};
+    auto run = [st](const char* sql) {
+        return Ok(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS));
+    };
+    auto text = [st](SQLUSMALLINT column) {
+        char buffer[SQL_MAX_MESSAGE_LENGTH + 1] = {0};
+        SQLLEN ind = 0;
+        if (!Ok(SQLGetData(st, column, SQL_C_CHAR, buffer, sizeof buffer, &ind)) || ind == SQL_NULL_DATA)
+            return std::string();
+        return std::string(buffer);
+    };
+    std::vector<Diagnostic> records;
+    // a diagnostics statement leaves the last statement's conditions in place
+    // for the next one; the select that reads the variables does not
+    if (run("GET DIAGNOSTICS CONDITION 1 @veldar_state = RETURNED_SQLSTATE, @veldar_errno = MYSQL_ERRNO, "
+            "@veldar_text = MESSAGE_TEXT")) {
+        SQLFreeStmt(st, SQL_CLOSE);
+        if (run("SELECT @veldar_state, @veldar_errno, @veldar_text") && Ok(SQLFetch(st))) {
+            Diagnostic d{text(1), 0, text(3)};
+            d.nativeCode = std::atoi(text(2).c_str());
+            if (d.sqlState.size() == 5) records.push_back(std::move(d));
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
     return records;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ado/ado.h"
@@ -20,6 +21,14 @@ inline bool Ok(SQLRETURN rc) {
 
 // Every diagnostic record of the handle, in order (empty when it has none).
 std::vector<Diagnostic> ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle);
+struct Statement;
+
+// The whole text of a column of the fetched row; false for NULL.
+bool ReadText(Statement& st, SQLUSMALLINT column, std::string& out);
+std::string ColumnName(Statement& st, SQLUSMALLINT column);
+// A failure's diagnostics as the server still tells them on its connection
+// (MariaDB and MySQL); empty when it cannot.
+std::vector<Diagnostic> AskServer(SQLHDBC dbc);
 // Raises the handle's diagnostics, or a plain failure of `action` without any.
 [[noreturn]] void Raise(SQLSMALLINT type, SQLHANDLE handle, const char* action);
 inline void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* action) {
@@ -46,11 +55,20 @@ struct Core {
     SQLHDBC dbc = nullptr;
     bool borrowed = false;
     std::set<Statement*> statements;
+    Cursor* walking = nullptr;  // a result set still read from the driver row by row
+    // asked once per connection: -1 unknown, 0 no, 1 yes
+    int freeColumnReads = -1;  // columns read in any order, bound or not
+    int asksServer = -1;       // the server tells a failure's diagnostics again (MariaDB, MySQL)
 
     ~Core() { Close(); }
     void Open();
     void Close();
     void FreeStatements();
+    // Another statement is about to run: the result set still being walked
+    // is read to its end or closed, so the connection is free.
+    void Settle(const Statement* next);
+    bool FreeColumnReads();
+    bool AsksServer();
 };
 
 // A parameter as it is bound: its declared type is the one source of the C
@@ -62,10 +80,10 @@ struct Slot {
     int size = 0;
     DataType type = DataType::String;
     bool null = false;
-    std::string text;  // String and DateTime
+    std::string text;  // String and DateTime; an input text is bound where it stands
     std::int64_t integer = 0;
 
-    std::vector<char> buffer;
+    std::vector<char> buffer;  // an output text
     SQLLEN indicator = 0;
     // what the statement was last bound with
     const Slot* boundSlot = nullptr;  // the indicator's home
@@ -86,7 +104,8 @@ struct Binder {
     size_t count = 0;  // slots in use; the rest keep their buffers for reuse
 
     void Clear() { count = 0; }
-    Slot& Add();
+    Slot& Add(std::string_view name = {});
+    bool HasOutputs() const;
     Slot* begin() { return slots.data(); }
     Slot* end() { return slots.data() + count; }
     const Slot* begin() const { return slots.data(); }
@@ -94,21 +113,49 @@ struct Binder {
     std::string Describe() const;  // " [a, b]" or empty
 };
 
-// The rows of a result set, read whole when it opens: the connection is free
-// for other statements while the rows are walked (a send loop archives each
-// fetched message on the connection it fetched them from).
+// A column of a statement's first result set, bound to a buffer of its own
+// once a caller has read it, for as long as the preparation lasts.
+struct Column {
+    std::string name;
+    std::vector<char> buffer;
+    SQLLEN indicator = 0;
+    bool bound = false;
+};
+
+// The rows of a result set. They are read from the driver as the caller walks
+// them, only the columns asked for; when another statement of the connection
+// runs first, the rest are read into memory then (or, for a result set that
+// is not kept, it is closed), so the connection serves that statement.
 struct Cursor {
-    std::vector<std::string> names;
-    std::vector<std::vector<std::optional<std::string>>> rows;
+    using Row = std::vector<std::optional<std::string>>;
+    Statement* live = nullptr;  // while rows still come from the driver
+    std::vector<Column>* columns = nullptr;
+    std::vector<Row> rows;  // kept in memory
     size_t position = 0;
     bool active = false, eof = true, empty = true;
+    bool keep = true;  // read into memory, not closed, when another statement runs
 
     void Reset();
-    // Reads the statement's current result set, whose columns are `names`.
-    void Load(Statement& st, const std::vector<std::string>& columnNames);
+    // Walks the statement's current result set of `count` columns.
+    void Start(Statement& st, SQLSMALLINT count);
     void Next();
-    Field ByIndex(int index) const;
-    Field ByName(const std::string& name) const;
+    // Reads every row not yet walked into memory and frees the statement.
+    void Keep();
+    Field ByIndex(int index);
+    Field ByName(const std::string& name);
+    size_t Width() const;
+
+  private:
+    enum : signed char { kUnread, kText, kNull };
+    void Fetch();
+    void Finish();
+    void ReadUnbound(size_t i);
+    Field LiveField(size_t i);
+    void Bind(Column& c, size_t i);
+    bool freeReads = false;  // the driver reads any column in any order, bound or not
+    // columns of the live row read without their binding
+    std::vector<std::string> text;
+    std::vector<signed char> state;
 };
 
 // One statement handle and what is prepared on it; freed before its
@@ -116,12 +163,14 @@ struct Cursor {
 struct Statement {
     std::shared_ptr<Core> core;
     SQLHSTMT handle = nullptr;
-    Cursor* rows = nullptr;                 // the owner's result set, reset with the handle
-    std::string prepared;                   // the text prepared on the handle
-    std::uint64_t preparation = 0;          // counts preparations, so bindings know theirs
-    std::vector<std::string> firstColumns;  // of the first result set, read once per preparation
+    Cursor* rows = nullptr;        // the owner's result set, reset with the handle
+    std::string prepared;          // the text prepared on the handle
+    std::uint64_t preparation = 0;  // counts preparations, so bindings know theirs
+    std::vector<Column> columns;   // of the first result set, described once per preparation
     bool described = false;
-    bool executed = false;  // since the cursor was last closed
+    bool executed = false;    // since the cursor was last closed
+    bool procedure = false;   // a call, whose result sets may differ from one call to the next
+    SQLSMALLINT shape = -1;   // a statement's first result set's column count, once known
 
     explicit Statement(std::shared_ptr<Core> c);
     ~Statement();
@@ -133,25 +182,26 @@ struct Statement {
     [[noreturn]] void Fail(const char* action);
 
     // The one execute path: prepares `sql` unless it is prepared already,
-    // binds, executes and walks to the first result set with columns.
-    // Answers that set's column count (0 when there is none); `affected`
-    // gets the rows changed.
-    SQLSMALLINT Execute(const std::string& sql, Binder& binder, std::int64_t* affected = nullptr);
-    // The names of the current result set's columns (the first set's are
-    // read once per preparation).
-    const std::vector<std::string>& ColumnNames(SQLSMALLINT count, bool first);
+    // binds and executes. Answers the execution's return code.
+    SQLRETURN Execute(const std::string& sql, Binder& binder);
+    // The column count of the first result set with columns, walking to it
+    // (0 when there is none).
+    SQLSMALLINT FirstResultSet();
     // The next result set with columns; its column count, 0 when none is left.
     SQLSMALLINT NextResultSet();
-    // Reads the first result set into `cursor`, discards the rest and closes
-    // the server's cursor.
-    void OpenInto(Cursor& cursor, SQLSMALLINT columns);
+    // Reads past every result set left; a failure among them raises.
+    void DrainResults();
+    // Describes the first result set, `count` columns, unless it was already.
+    void Describe(SQLSMALLINT count);
+    void Unbind();
+    // Walks the current result set into `cursor`; a failure frees the handle.
+    void Walk(Cursor& cursor, SQLSMALLINT count);
 
   private:
     void Prepare(const std::string& sql);
     void Bind(Binder& binder);
     std::uint64_t boundPreparation = 0;
     size_t boundCount = 0;
-    std::vector<std::string> scratchColumns;
 };
 
 }  // namespace veldar::ado::detail

@@ -12,9 +12,9 @@ struct Query::Impl {
 Query::Query(Connection& connection) : DataSet(connection), impl_(std::make_unique<Impl>()) {}
 Query::~Query() = default;
 
-void Query::SetSql(std::string sql) {
+void Query::SetSql(std::string_view sql) {
     Close();
-    impl_->sql = std::move(sql);
+    if (impl_->sql != sql) impl_->sql.assign(sql);
 }
 const std::string& Query::Sql() const {
     return impl_->sql;
@@ -28,17 +28,22 @@ void Query::AddParam(BoundValue value) {
 
 void Query::Open() {
     detail::Statement& st = rows_->statement;
-    SQLSMALLINT columns = st.Execute(impl_->sql, impl_->binder);
-    st.OpenInto(rows_->cursor, columns);  // no columns: opens empty
+    st.Execute(impl_->sql, impl_->binder);
+    st.Walk(rows_->cursor, st.FirstResultSet());  // no columns: opens empty
 }
 
 std::int64_t Query::ExecSQL() {
     detail::Statement& st = rows_->statement;
-    std::int64_t affected = 0;
-    st.Execute(impl_->sql, impl_->binder, &affected);
-    st.OpenInto(rows_->cursor, 0);
-    rows_->cursor.Reset();
-    return affected;
+    const SQLRETURN rc = st.Execute(impl_->sql, impl_->binder);
+    SQLLEN affected = 0;
+    try {
+        if (rc != SQL_NO_DATA && !detail::Ok(SQLRowCount(st.handle, &affected))) st.Fail("SQLRowCount");
+        st.DrainResults();
+    } catch (const AdoError&) {
+        st.Free();
+        throw;
+    }
+    return affected < 0 ? 0 : affected;
 }
 
 std::string Query::Describe() const {

@@ -53,60 +53,167 @@ os::DateTime Field::AsDateTime() const {
 
 namespace detail {
 
+bool ReadText(Statement& st, SQLUSMALLINT column, std::string& out) {
+    out.clear();
+    char chunk[4096];
+    for (;;) {
+        SQLLEN ind = 0;
+        SQLRETURN rc = SQLGetData(st.handle, column, SQL_C_CHAR, chunk, sizeof chunk, &ind);
+        if (rc == SQL_NO_DATA) return true;
+        if (!Ok(rc)) st.Fail("SQLGetData");
+        if (ind == SQL_NULL_DATA) return false;
+        const bool more = ind == SQL_NO_TOTAL || ind >= static_cast<SQLLEN>(sizeof chunk);
+        out.append(chunk, more ? sizeof chunk - 1 : static_cast<size_t>(ind));
+        if (!more) return true;
+    }
+}
+
+std::string ColumnName(Statement& st, SQLUSMALLINT column) {
+    SQLCHAR name[256] = {0};
+    SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    if (!Ok(SQLDescribeCol(st.handle, column, name, sizeof name, &len, &type, &size, &digits, &nullable)))
+        st.Fail("SQLDescribeCol");
+    return reinterpret_cast<char*>(name);
+}
+
 void Cursor::Reset() {
-    names.clear();
+    if (live) {
+        if (live->core->walking == this) live->core->walking = nullptr;
+        live->CloseCursor();
+        live = nullptr;
+    }
+    columns = nullptr;
     rows.clear();
     position = 0;
     active = false;
     eof = empty = true;
 }
 
-void Cursor::Load(Statement& st, const std::vector<std::string>& columnNames) {
-    names = columnNames;
-    rows.clear();
-    char chunk[4096];
-    for (;;) {
-        SQLRETURN rc = SQLFetch(st.handle);
-        if (rc == SQL_NO_DATA) break;
-        if (!Ok(rc)) st.Fail("SQLFetch");
-        std::vector<std::optional<std::string>>& row = rows.emplace_back(names.size());
-        for (SQLUSMALLINT i = 1; i <= names.size(); ++i) {
-            for (;;) {
-                SQLLEN ind = 0;
-                rc = SQLGetData(st.handle, i, SQL_C_CHAR, chunk, sizeof chunk, &ind);
-                if (rc == SQL_NO_DATA) break;
-                if (!Ok(rc)) st.Fail("SQLGetData");
-                if (ind == SQL_NULL_DATA) break;
-                const bool more = ind == SQL_NO_TOTAL || ind >= static_cast<SQLLEN>(sizeof chunk);
-                std::optional<std::string>& value = row[i - 1];
-                if (!value) value.emplace();
-                value->append(chunk, more ? sizeof chunk - 1 : static_cast<size_t>(ind));
-                if (!more) break;
-            }
-        }
-    }
+void Cursor::Start(Statement& st, SQLSMALLINT count) {
+    Reset();
     active = true;
+    if (count <= 0) {
+        st.CloseCursor();  // opens empty
+        return;
+    }
+    st.Describe(count);
+    columns = &st.columns;
+    live = &st;
+    st.core->walking = this;
+    freeReads = st.core->FreeColumnReads();
+    text.resize(columns->size());
+    state.assign(columns->size(), kUnread);
+    Fetch();
+    empty = eof;
+}
+
+void Cursor::Fetch() {
+    const SQLRETURN rc = SQLFetch(live->handle);
+    if (rc == SQL_NO_DATA) {
+        Finish();
+        return;
+    }
+    if (!Ok(rc)) live->Fail("SQLFetch");
+    eof = false;
+    std::fill(state.begin(), state.end(), kUnread);
+    // a driver that reads columns only in their order gets every one, in order
+    if (!freeReads)
+        for (size_t i = 0; i < text.size(); ++i) ReadUnbound(i);
+}
+
+void Cursor::Finish() {
+    Statement* st = live;
+    live = nullptr;
+    eof = true;
+    if (st->core->walking == this) st->core->walking = nullptr;
+    if (st->procedure) st->DrainResults();
+    st->CloseCursor();
+}
+
+void Cursor::ReadUnbound(size_t i) {
+    state[i] = ReadText(*live, static_cast<SQLUSMALLINT>(i + 1), text[i]) ? kText : kNull;
+}
+
+Field Cursor::LiveField(size_t i) {
+    Column& c = (*columns)[i];
+    if (state[i] == kUnread && c.bound) {
+        if (c.indicator == SQL_NULL_DATA) return Field(std::nullopt);
+        if (c.indicator != SQL_NO_TOTAL && c.indicator < static_cast<SQLLEN>(c.buffer.size()))
+            return Field(std::string(c.buffer.data(), static_cast<size_t>(c.indicator)));
+        // longer than its buffer: read whole, and the buffer widened for the rows to come
+        ReadUnbound(i);
+        if (state[i] == kText) c.buffer.assign(text[i].size() + text[i].size() / 2 + 1, '\0');
+        Bind(c, i);
+    } else if (state[i] == kUnread) {
+        ReadUnbound(i);
+        Bind(c, i);  // the next rows bring it with the fetch
+    }
+    if (state[i] == kNull) return Field(std::nullopt);
+    return Field(text[i]);
+}
+
+void Cursor::Bind(Column& c, size_t i) {
+    c.bound = Ok(SQLBindCol(live->handle, static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR, c.buffer.data(),
+                            static_cast<SQLLEN>(c.buffer.size()), &c.indicator));
+}
+
+void Cursor::Keep() {
+    if (!live) return;
+    std::vector<Row> kept;
+    while (!eof) {
+        Row& row = kept.emplace_back(columns->size());
+        for (size_t i = 0; i < row.size(); ++i) {
+            Field f = LiveField(i);
+            if (!f.IsNull()) row[i] = f.AsString();
+        }
+        Fetch();
+    }
+    rows = std::move(kept);
     position = 0;
-    eof = empty = rows.empty();
+    eof = rows.empty();
 }
 
 void Cursor::Next() {
     if (!active || eof) return;
+    if (live) {
+        Statement* st = live;
+        try {
+            Fetch();
+        } catch (const AdoError&) {
+            st->Free();
+            throw;
+        }
+        return;
+    }
     ++position;
     eof = position >= rows.size();
 }
 
-Field Cursor::ByIndex(int index) const {
+size_t Cursor::Width() const {
+    return columns ? columns->size() : 0;
+}
+
+Field Cursor::ByIndex(int index) {
     if (!active) throw AdoError("HY010", "the result set is not open");
-    if (index < 0 || static_cast<size_t>(index) >= names.size())
+    if (index < 0 || static_cast<size_t>(index) >= Width())
         throw AdoError("07009", "no column " + std::to_string(index));
     if (eof) throw AdoError("24000", "the result set is at its end");
+    if (live) {
+        Statement* st = live;
+        try {
+            return LiveField(static_cast<size_t>(index));
+        } catch (const AdoError&) {
+            st->Free();
+            throw;
+        }
+    }
     return Field(rows[position][static_cast<size_t>(index)]);
 }
 
-Field Cursor::ByName(const std::string& name) const {
-    for (size_t i = 0; i < names.size(); ++i)
-        if (os::SameAscii(names[i], name)) return ByIndex(static_cast<int>(i));
+Field Cursor::ByName(const std::string& name) {
+    for (size_t i = 0; i < Width(); ++i)
+        if (os::SameAscii((*columns)[i].name, name)) return ByIndex(static_cast<int>(i));
     throw AdoError("42S22", "field \"" + name + "\" not found");
 }
 
@@ -136,6 +243,9 @@ Field DataSet::FieldByName(const std::string& name) const {
 }
 Field DataSet::FieldByIndex(int index) const {
     return rows_->cursor.ByIndex(index);
+}
+void DataSet::SetKeepRows(bool keep) {
+    rows_->cursor.keep = keep;
 }
 
 }  // namespace veldar::ado

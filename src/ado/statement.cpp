@@ -80,13 +80,17 @@ std::optional<std::string> Slot::OutputText() const {
     return std::string(buffer.data(), std::min<size_t>(static_cast<size_t>(indicator), buffer.size() - 1));
 }
 
-Slot& Binder::Add() {
+Slot& Binder::Add(std::string_view name) {
     if (count == slots.size()) slots.emplace_back();
     Slot& s = slots[count++];
-    s.name.clear();
+    if (s.name != name) s.name.assign(name);
     s.direction = Direction::Input;
     s.size = 0;
     return s;
+}
+
+bool Binder::HasOutputs() const {
+    return std::any_of(begin(), end(), [](const Slot& s) { return s.direction == Direction::Output; });
 }
 
 std::string Binder::Describe() const {
@@ -105,6 +109,7 @@ Statement::Statement(std::shared_ptr<Core> c) : core(std::move(c)) {
 }
 
 Statement::~Statement() {
+    if (rows) rows->Reset();  // the connection forgets a walk of this statement
     rows = nullptr;
     Free();
     core->statements.erase(this);
@@ -117,9 +122,10 @@ void Statement::Free() {
         handle = nullptr;
     }
     prepared.clear();
-    firstColumns.clear();
+    columns.clear();
     described = false;
     executed = false;
+    shape = -1;
 }
 
 void Statement::CloseCursor() {
@@ -129,13 +135,26 @@ void Statement::CloseCursor() {
 }
 
 void Statement::Fail(const char* action) {
-    Raise(SQL_HANDLE_STMT, handle, action);
+    std::vector<Diagnostic> records = ReadDiagnostics(SQL_HANDLE_STMT, handle);
+    // a driver may drop a failure's record (the MariaDB one does for a text it
+    // cannot convert); the server still tells it on the same connection
+    if (records.empty() && core->AsksServer()) records = AskServer(core->dbc);
+    if (records.empty()) throw AdoError("HY000", std::string(action) + " failed without a diagnostic");
+    throw AdoError(std::move(records));
+}
+
+void Statement::Unbind() {
+    if (std::any_of(columns.begin(), columns.end(), [](const Column& c) { return c.bound; }))
+        SQLFreeStmt(handle, SQL_UNBIND);
+    for (Column& c : columns) c.bound = false;
 }
 
 void Statement::Prepare(const std::string& sql) {
     prepared.clear();
-    firstColumns.clear();
+    Unbind();
+    columns.clear();
     described = false;
+    shape = -1;
     SQLFreeStmt(handle, SQL_RESET_PARAMS);
     if (!Ok(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)))
         Fail("SQLPrepare");
@@ -161,16 +180,21 @@ void Statement::Bind(Binder& binder) {
         if (s.type == DataType::Integer) {
             s.indicator = sendNull ? SQL_NULL_DATA : 0;
             address = &s.integer;
-        } else {
+        } else if (out) {
             // a declared size never cuts a longer value
-            size_t capacity = std::max<size_t>({s.text.size(), static_cast<size_t>(std::max(s.size, 0)), 1});
-            if (out) capacity = std::max<size_t>(capacity, 8000);
+            const size_t capacity = std::max<size_t>(static_cast<size_t>(std::max(s.size, 0)), 8000);
             if (s.buffer.size() < capacity + 1) s.buffer.assign(capacity + 1, '\0');
-            std::memcpy(s.buffer.data(), s.text.data(), s.text.size());
-            s.buffer[s.text.size()] = '\0';
-            s.indicator = sendNull ? SQL_NULL_DATA : static_cast<SQLLEN>(s.text.size());
+            s.indicator = SQL_NULL_DATA;
             address = s.buffer.data();
             length = static_cast<SQLLEN>(s.buffer.size());
+        } else {
+            // the text is read where it stands, its length from the indicator;
+            // a declared size never cuts a longer value
+            const size_t capacity = std::max<size_t>({s.text.size(), static_cast<size_t>(std::max(s.size, 0)), 1});
+            s.text.reserve(capacity);
+            s.indicator = sendNull ? SQL_NULL_DATA : static_cast<SQLLEN>(s.text.size());
+            address = s.text.data();
+            length = static_cast<SQLLEN>(s.text.capacity() + 1);
         }
         if (s.boundSlot == &s && s.boundAddress == address && s.boundLength == length &&
             s.boundType == s.type && s.boundDirection == s.direction)
@@ -194,7 +218,8 @@ void Statement::Bind(Binder& binder) {
     }
 }
 
-SQLSMALLINT Statement::Execute(const std::string& sql, Binder& binder, std::int64_t* affected) {
+SQLRETURN Statement::Execute(const std::string& sql, Binder& binder) {
+    core->Settle(this);
     if (rows) rows->Reset();
     core->Open();
     try {
@@ -202,6 +227,9 @@ SQLSMALLINT Statement::Execute(const std::string& sql, Binder& binder, std::int6
             Check(SQLAllocHandle(SQL_HANDLE_STMT, core->dbc, &handle), SQL_HANDLE_DBC, core->dbc,
                   "SQLAllocHandle");
             prepared.clear();
+            columns.clear();
+            described = false;
+            shape = -1;
         } else {
             CloseCursor();
         }
@@ -211,16 +239,27 @@ SQLSMALLINT Statement::Execute(const std::string& sql, Binder& binder, std::int6
         executed = true;
         SQLRETURN rc = SQLExecute(handle);
         if (rc != SQL_NO_DATA && !Ok(rc)) Fail("SQLExecute");
-        if (affected) {
-            SQLLEN n = 0;
-            if (rc != SQL_NO_DATA && !Ok(SQLRowCount(handle, &n))) Fail("SQLRowCount");
-            *affected = n < 0 ? 0 : n;
-        }
-        SQLSMALLINT columns = 0;
-        if (!Ok(SQLNumResultCols(handle, &columns))) Fail("SQLNumResultCols");
-        return columns > 0 ? columns : NextResultSet();
+        return rc;
     } catch (const AdoError&) {
         // whatever the failure left behind is prepared afresh next time
+        Free();
+        throw;
+    }
+}
+
+SQLSMALLINT Statement::FirstResultSet() {
+    try {
+        // a statement's result has the shape its text gives it; a call's may
+        // differ from one call to the next
+        if (!procedure && shape > 0) return shape;
+        SQLSMALLINT count = 0;
+        if (!Ok(SQLNumResultCols(handle, &count))) Fail("SQLNumResultCols");
+        if (count > 0) {
+            if (!procedure) shape = count;
+            return count;
+        }
+        return NextResultSet();
+    } catch (const AdoError&) {
         Free();
         throw;
     }
@@ -231,36 +270,48 @@ SQLSMALLINT Statement::NextResultSet() {
         SQLRETURN rc = SQLMoreResults(handle);
         if (rc == SQL_NO_DATA) return 0;
         if (!Ok(rc)) Fail("SQLMoreResults");
-        SQLSMALLINT columns = 0;
-        if (!Ok(SQLNumResultCols(handle, &columns))) Fail("SQLNumResultCols");
-        if (columns > 0) return columns;
+        SQLSMALLINT count = 0;
+        if (!Ok(SQLNumResultCols(handle, &count))) Fail("SQLNumResultCols");
+        if (count > 0) return count;
     }
 }
 
-const std::vector<std::string>& Statement::ColumnNames(SQLSMALLINT count, bool first) {
-    if (first && described && firstColumns.size() == static_cast<size_t>(count)) return firstColumns;
-    std::vector<std::string>& names = first ? firstColumns : scratchColumns;
-    names.clear();
+void Statement::DrainResults() {
+    for (;;) {
+        SQLRETURN rc = SQLMoreResults(handle);
+        if (rc == SQL_NO_DATA) return;
+        if (!Ok(rc)) Fail("SQLMoreResults");
+    }
+}
+
+void Statement::Describe(SQLSMALLINT count) {
+    if (described && columns.size() == static_cast<size_t>(count)) {
+        if (!procedure) return;
+        // a call's result set may come with other columns than the last one
+        bool same = true;
+        for (SQLUSMALLINT i = 1; same && i <= count; ++i) same = ColumnName(*this, i) == columns[i - 1].name;
+        if (same) return;
+    }
+    Unbind();
+    columns.assign(static_cast<size_t>(count), Column{});
     for (SQLUSMALLINT i = 1; i <= count; ++i) {
         SQLCHAR name[256] = {0};
         SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
         if (!Ok(SQLDescribeCol(handle, i, name, sizeof name, &len, &type, &size, &digits, &nullable)))
             Fail("SQLDescribeCol");
-        names.emplace_back(reinterpret_cast<char*>(name));
+        Column& c = columns[i - 1];
+        c.name = reinterpret_cast<char*>(name);
+        // room for the declared width in a code page of up to four bytes a
+        // character; a longer value still comes whole, and widens the buffer
+        c.buffer.assign(std::clamp<size_t>(static_cast<size_t>(size) * 4, 32, 4096) + 1, '\0');
     }
-    if (first) described = true;
-    return names;
+    described = true;
 }
 
-void Statement::OpenInto(Cursor& cursor, SQLSMALLINT columns) {
+void Statement::Walk(Cursor& cursor, SQLSMALLINT count) {
     try {
-        cursor.Reset();
-        if (columns > 0) cursor.Load(*this, ColumnNames(columns, true));
-        cursor.active = true;
-        while (Ok(SQLMoreResults(handle))) {
-        }
-        CloseCursor();
+        cursor.Start(*this, count);
     } catch (const AdoError&) {
         Free();
         throw;

@@ -30,12 +30,13 @@ struct StoredProc::Impl {
 StoredProc::StoredProc(Connection& connection, std::string procName)
     : DataSet(connection), impl_(std::make_unique<Impl>()) {
     impl_->name = std::move(procName);
+    rows_->statement.procedure = true;
 }
 StoredProc::~StoredProc() = default;
 
-void StoredProc::SetProcName(std::string name) {
+void StoredProc::SetProcName(std::string_view name) {
     Close();
-    impl_->name = std::move(name);
+    if (impl_->name != name) impl_->name.assign(name);
 }
 const std::string& StoredProc::ProcName() const {
     return impl_->name;
@@ -45,10 +46,9 @@ void StoredProc::ClearParameters() {
     impl_->outputs.clear();
 }
 
-void StoredProc::CreateParameter(const std::string& name, DataType type, Direction direction, int size,
-                                 BoundValue value) {
-    detail::Slot& s = impl_->binder.Add();
-    s.name = name;
+void StoredProc::CreateParameter(std::string_view name, DataType type, Direction direction, int size,
+                                 const BoundValue& value) {
+    detail::Slot& s = impl_->binder.Add(name);
     s.direction = direction;
     s.size = size;
     try {
@@ -62,44 +62,51 @@ void StoredProc::CreateParameter(const std::string& name, DataType type, Directi
 void StoredProc::ExecProc() {
     detail::Statement& st = rows_->statement;
     detail::Binder& binder = impl_->binder;
-    SQLSMALLINT columns = st.Execute(impl_->CallText(), binder);
-    impl_->outputs.assign(binder.count, std::nullopt);
-    std::vector<bool> seen(binder.count, false);
+    st.Execute(impl_->CallText(), binder);
+    std::vector<std::optional<std::string>>& outputs = impl_->outputs;
+    outputs.clear();
     try {
+        if (!binder.HasOutputs()) {
+            st.DrainResults();  // a failure inside the call can come with a later result
+            return;
+        }
+        outputs.assign(binder.count, std::nullopt);
+        std::vector<bool> seen(binder.count, false);
         // result sets of the procedure: a driver that keeps output parameters
         // out of the bound buffers hands them over here under their own names
-        bool first = true;
+        SQLSMALLINT columns = st.FirstResultSet();
+        st.Unbind();
+        std::string value;
         while (columns > 0) {
-            detail::Cursor c;
-            c.Load(st, st.ColumnNames(columns, first));
-            first = false;
-            for (size_t i = 0; i < binder.count; ++i) {
-                const detail::Slot& s = binder.slots[i];
-                if (s.direction != Direction::Output || seen[i] || c.eof) continue;
-                for (size_t k = 0; k < c.names.size(); ++k) {
-                    if (os::SameAscii(c.names[k], s.name)) {
-                        impl_->outputs[i] = c.rows[0][k];
-                        seen[i] = true;
-                    }
+            const SQLRETURN rc = SQLFetch(st.handle);
+            if (rc != SQL_NO_DATA && !detail::Ok(rc)) st.Fail("SQLFetch");
+            for (SQLUSMALLINT k = 1; rc != SQL_NO_DATA && k <= columns; ++k) {
+                const std::string name = detail::ColumnName(st, k);
+                for (size_t i = 0; i < binder.count; ++i) {
+                    const detail::Slot& s = binder.slots[i];
+                    if (s.direction != Direction::Output || seen[i] || !os::SameAscii(name, s.name)) continue;
+                    if (detail::ReadText(st, k, value)) outputs[i] = value;
+                    seen[i] = true;
+                    break;
                 }
             }
             columns = st.NextResultSet();
         }
+        for (size_t i = 0; i < binder.count; ++i) {
+            const detail::Slot& s = binder.slots[i];
+            if (s.direction == Direction::Output && !seen[i]) outputs[i] = s.OutputText();
+        }
     } catch (const AdoError&) {
         st.Free();
         throw;
-    }
-    for (size_t i = 0; i < binder.count; ++i) {
-        const detail::Slot& s = binder.slots[i];
-        if (s.direction == Direction::Output && !seen[i]) impl_->outputs[i] = s.OutputText();
     }
     st.CloseCursor();
 }
 
 void StoredProc::Open() {
     detail::Statement& st = rows_->statement;
-    SQLSMALLINT columns = st.Execute(impl_->CallText(), impl_->binder);
-    st.OpenInto(rows_->cursor, columns);
+    st.Execute(impl_->CallText(), impl_->binder);
+    st.Walk(rows_->cursor, st.FirstResultSet());
 }
 
 Field StoredProc::ParamByName(const std::string& name) const {

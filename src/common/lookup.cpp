@@ -11,7 +11,9 @@ void TLookupFailures::Note(const ado::AdoError& error) {
 
 TLookup::TLookup(ado::Connection& connection, std::string name, std::string sql, TLookupFailures* failures)
     : name_(std::move(name)), query_(connection), failures_(failures) {
-    query_.SetSql(std::move(sql));
+    query_.SetSql(sql);
+    // its callers read the rows before the next lookup runs
+    query_.SetKeepRows(false);
 }
 
 ado::Query& TLookup::Run(std::initializer_list<ado::BoundValue> values) {

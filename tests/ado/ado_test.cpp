@@ -487,6 +487,119 @@ TEST_F(AdoLayer, StoredProcedureResultSet) {
     EXPECT_EQ(3, Count()) << "the connection serves the next statement";
 }
 
+// Rows come from the driver as they are walked. A statement run on the same
+// connection in the middle of a walk leaves the walk whole: the rest is read
+// then, values longer than any buffer the layer keeps among them. A result
+// set that is not kept is closed by the next statement instead.
+TEST_F(AdoLayer, AWalkGoesOnWholeAcrossOtherStatementsAndLongValues) {
+    std::vector<std::optional<std::string>> written;
+    for (int i = 0; i < 40; ++i) {
+        switch (i % 5) {
+            case 0:
+                written.emplace_back("r" + std::to_string(i));
+                break;
+            case 1: {  // 8000 bytes in a column declared 4000 characters wide
+                std::string wide;
+                for (int k = 0; k < 4000; ++k) wide += GBK("中");
+                written.emplace_back(wide);
+                break;
+            }
+            case 2:
+                written.emplace_back(std::nullopt);
+                break;
+            case 3:
+                written.emplace_back(std::string(static_cast<size_t>(3000 + i), 'x'));
+                break;
+            default:
+                written.emplace_back("");
+                break;
+        }
+        Exec("insert into t_text (id, c_text, l_num) values (?, ?, ?)",
+             {BoundValue::Int(i), written.back() ? BoundValue::Text(*written.back()) : BoundValue::Null(),
+              BoundValue::Int(i * 10)});
+    }
+    for (const bool interrupted : {false, true}) {
+        SCOPED_TRACE(interrupted ? "another statement at row 3" : "walked alone");
+        Query q(conn_);
+        q.SetSql("select id, c_text, l_num from t_text order by id");
+        q.Open();
+        size_t n = 0;
+        for (; !q.Eof(); q.Next(), ++n) {
+            ASSERT_LT(n, written.size());
+            if (interrupted && n == 3) { EXPECT_EQ(40, Count()); }
+            // columns asked out of their order, one of them twice
+            EXPECT_EQ(static_cast<std::int64_t>(n) * 10, q.FieldByName("l_num").AsInt64()) << n;
+            const Field text = q.FieldByName("c_text");
+            ASSERT_EQ(written[n].has_value(), !text.IsNull()) << n;
+            if (written[n]) { EXPECT_EQ(*written[n], text.AsString()) << n; }
+            EXPECT_EQ(static_cast<std::int64_t>(n), q.FieldByIndex(0).AsInt64());
+            if (n % 7 == 0) { EXPECT_EQ(static_cast<std::int64_t>(n) * 10, q.FieldByName("l_num").AsInt64()); }
+        }
+        EXPECT_EQ(written.size(), n);
+        EXPECT_THROW(q.FieldByName("id"), AdoError);
+    }
+
+    Query lookup(conn_);
+    lookup.SetKeepRows(false);
+    lookup.SetSql("select id from t_text order by id");
+    lookup.Open();
+    lookup.Next();
+    EXPECT_EQ(1, lookup.FieldByName("id").AsInteger());
+    EXPECT_EQ(40, Count());
+    EXPECT_FALSE(lookup.Active()) << "closed by the next statement";
+    EXPECT_THROW(lookup.FieldByName("id"), AdoError);
+    lookup.Open();  // and runs again as before
+    EXPECT_EQ(0, lookup.FieldByName("id").AsInteger());
+}
+
+// One prepared statement and one procedure whose result sets change shape
+// between runs: each run reads its own columns by their own names.
+TEST_F(AdoLayer, ResultSetsOfAnotherShapeAreReadByTheirOwnColumns) {
+    StoredProc p(conn_, "p_shape");
+    const std::vector<std::pair<int, std::vector<std::pair<std::string, std::string>>>> calls = {
+        {1, {{"c_a", "a1"}, {"c_b", "b1"}}},
+        {1, {{"c_b", "b1"}, {"c_a", "a1"}}},
+        {2, {{"c_c", "c2"}, {"c_b", "b2"}}},  // as many columns, another name
+        {3, {{"c_a", "a3"}, {"c_b", "b3"}, {"c_c", "c3"}}},
+        {1, {{"c_a", "a1"}, {"c_b", "b1"}}},
+    };
+    for (const auto& [shape, values] : calls) {
+        p.ClearParameters();
+        p.CreateParameter("p_shape", DataType::Integer, Direction::Input, 10, BoundValue::Int(shape));
+        p.Open();
+        ASSERT_FALSE(p.IsEmpty()) << shape;
+        for (const auto& [name, value] : values) EXPECT_EQ(value, p.FieldByName(name).AsString()) << shape;
+        if (shape == 2) { EXPECT_THROW(p.FieldByName("c_a"), AdoError); }
+        p.Next();
+        EXPECT_TRUE(p.Eof());
+    }
+    Query q(conn_);
+    for (const char* sql : {"select 1 as a, 'x' as b", "select 'y' as b", "select 1 as a, 'x' as b"}) {
+        q.SetSql(sql);
+        q.Open();
+        EXPECT_EQ(std::string(sql).find("'x'") != std::string::npos ? "x" : "y", q.FieldByName("b").AsString());
+    }
+}
+
+// The MariaDB driver gives no diagnostic record for a server error whose
+// text it cannot convert; the error still carries the server's state, code
+// and words, asked of the server on the same connection.
+TEST_F(AdoLayer, AServerErrorTheDriverDropsKeepsTheServersWords) {
+    StoredProc p(conn_, "p_refuse");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            p.ExecProc();
+            FAIL() << "the call was not refused";
+        } catch (const AdoError& e) {
+            EXPECT_EQ("45000", e.SqlState());
+            EXPECT_EQ(1644, e.NativeCode());
+            EXPECT_EQ("[45000] " + GBK("处理失败：测试"), std::string(e.what()));
+            EXPECT_FALSE(e.ConnectionLost());
+        }
+    }
+    EXPECT_EQ(0, Count()) << "the connection serves the next statement";
+}
+
 TEST_F(AdoLayer, BorrowedHandleIsUsedNotOwned) {
     {
         auto borrowed = Connection::Borrow(conn_.Handle(), conn_.ConnectionString());
