@@ -140,6 +140,8 @@ class PlainRouter {
           plainDummy_(dbc, router_sql::kPlainDummy, 1, 0),
           patternDummies_(dbc, router_sql::kPatternDummies, 0, 0),
           splitCandidates_(dbc, router_sql::kSplitCandidates, 0, 0),
+          hallCutFlag_(dbc, router_sql::kHallCutFlag, 0, 1),
+          rootCandidates_(dbc, router_sql::kRootCandidates, 0, 6),
           currentNode_(dbc, router_sql::kCurrentNode, 0, 2),
           nodeCandidates_(dbc, router_sql::kNodeCandidates, 0, 7) {}
 
@@ -160,13 +162,23 @@ class PlainRouter {
     }
 
   private:
+    // At the hall's root its cut flag and the root's codes, at a node the
+    // node and the codes offered there, as the router looks them up.
     std::string HallAnswer(const std::string& first) {
         const std::int64_t hall = hallState_.Int(1), node = hallState_.Int(2);
-        const std::int64_t parent = currentNode_.Run({}, {hall, node}) ? currentNode_.Int(2) : 0;
         const std::string answer = os::UpperAscii(first);
-        for (bool row = nodeCandidates_.Run({}, {hall, hall, hall, node, hall, parent, hall}); row;
-             row = nodeCandidates_.Next())
-            if (nodeCandidates_.Text(1) == answer) return first;
+        Prepared* candidates = &nodeCandidates_;
+        bool row = false;
+        if (node == hall) {
+            hallCutFlag_.Run({}, {hall});
+            candidates = &rootCandidates_;
+            row = candidates->Run({}, {hall, hall, hall, hall, hall, hall});
+        } else {
+            const std::int64_t parent = currentNode_.Run({}, {hall, node}) ? currentNode_.Int(2) : 0;
+            row = candidates->Run({}, {hall, hall, hall, node, hall, parent, hall});
+        }
+        for (; row; row = candidates->Next())
+            if (candidates->Text(1) == answer) return first;
         return {};
     }
     bool IsKnown(const std::string& code) {
@@ -186,7 +198,7 @@ class PlainRouter {
     }
 
     Prepared hallState_, taskByCode_, taskValidation_, taskValidationAnyType_, hallTask_, plainDummy_,
-        patternDummies_, splitCandidates_, currentNode_, nodeCandidates_;
+        patternDummies_, splitCandidates_, hallCutFlag_, rootCandidates_, currentNode_, nodeCandidates_;
 };
 
 }  // namespace veldar::bench

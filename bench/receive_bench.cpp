@@ -5,7 +5,11 @@
 // each, a plain loop written directly on ODBC runs the same statements for
 // the same rows, each statement prepared and bound once.
 //
-//   receive_bench [REPORTS] [UPLINKS]      (defaults 20000 and 5000 per kind)
+//   receive_bench [REPORTS [UPLINKS [REPETITIONS]]]   (defaults 20000, 5000 per
+//                                                      kind, 3 repetitions)
+//
+// The module and the plain loop take turns, which goes first alternating;
+// figures are min / median / max with the client CPU beside them.
 //
 // Every run has fresh private databases. The stand is started when it is not
 // running. Not part of ctest.
@@ -24,6 +28,7 @@
 #include "common/format.h"
 #include "host/module_state.h"
 #include "host_record_builder.h"
+#include "measure.h"
 #include "os/clock.h"
 #include "plain_odbc.h"
 #include "receive/untReceiveThreadQORN.h"
@@ -112,8 +117,10 @@ void SeedUplinks(StandDatabase& gw, const UplinkKind& kind, int count) {
 
 struct Result {
     double seconds = 0;
+    double cpuSeconds = 0;  // of the whole process during the run
     std::string problem;
     double Rate(int rows) const { return seconds > 0 ? rows / seconds : 0; }
+    double CpuPerThousand(int rows) const { return cpuSeconds * 1000.0 / rows; }
 };
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::seconds quiet,
@@ -156,11 +163,13 @@ Result RunModule(StandDatabase& platform, StandDatabase& gw, bool processFail,
 
     NoPauseClock clock;
     os::SetClock(&clock);
+    const double cpuStart = bench::ProcessCpuSeconds();
     const auto start = Steady::now();
     StartVELDARReceiveThread(records.Context());
     WaitFor([&] { return count() >= rows; }, std::chrono::seconds(60), [&] { return long{count()}; },
             r.problem);
     r.seconds = std::chrono::duration<double>(Steady::now() - start).count();
+    r.cpuSeconds = bench::ProcessCpuSeconds() - cpuStart;
     EndVELDARReceiveThread();
     while (VELDARReceiveThreadIsRun()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (count() != rows && r.problem.empty())
@@ -175,6 +184,7 @@ Result RunModule(StandDatabase& platform, StandDatabase& gw, bool processFail,
 // Runs passes until one finds nothing; `pass` answers the rows it handed over.
 Result Passes(int rows, const std::function<int()>& pass) {
     Result r;
+    const double cpuStart = bench::ProcessCpuSeconds();
     const auto start = Steady::now();
     try {
         int done = 0;
@@ -184,6 +194,7 @@ Result Passes(int rows, const std::function<int()>& pass) {
         r.problem = e.what();
     }
     r.seconds = std::chrono::duration<double>(Steady::now() - start).count();
+    r.cpuSeconds = bench::ProcessCpuSeconds() - cpuStart;
     return r;
 }
 
@@ -248,33 +259,92 @@ Result PlainUplinks(StandDatabase& platform, StandDatabase& gw, int rows) {
 }
 
 void Print(const char* label, const Result& r, int rows) {
-    std::printf("  %-12s %6d rows in %7.3f s = %8.1f rows/s%s%s\n", label, rows, r.seconds, r.Rate(rows),
-                r.problem.empty() ? "" : "  FAILED: ", r.problem.c_str());
+    std::printf("  %-12s %6d rows in %7.3f s = %8.1f rows/s, CPU %.3f s per 1,000 rows%s%s\n", label, rows,
+                r.seconds, r.Rate(rows), r.CpuPerThousand(rows), r.problem.empty() ? "" : "  FAILED: ",
+                r.problem.c_str());
     std::fflush(stdout);
 }
 
-void Ratio(const Result& module, const Result& plain, int rows) {
-    if (plain.Rate(rows) > 0)
-        std::printf("  ratio module / plain loop: %.3f\n", module.Rate(rows) / plain.Rate(rows));
-}
-
-int Count(const char* text, int fallback) {
+int Count(const char* text, int fallback, int high) {
     if (!text) return fallback;
     char* end = nullptr;
     const long n = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || n < 1 || n > 10000000) throw std::invalid_argument(text);
+    if (end == text || *end != '\0' || n < 1 || n > high) throw std::invalid_argument(text);
     return static_cast<int>(n);
+}
+
+// A backlog of one kind, the module's run and the plain loop's, each on
+// fresh databases.
+struct Backlog {
+    std::string name;
+    int rows = 0;
+    std::function<Result()> module, plain;
+    std::vector<double> moduleRate, plainRate, moduleCpu, plainCpu;
+};
+
+std::vector<Backlog> Backlogs(int reports, int uplinks) {
+    std::vector<Backlog> backlogs;
+    backlogs.push_back({"failure reports (fetch, doFail, mark)", reports,
+                        [reports] {
+                            StandDatabase platform(Name("pm"), {"platform.sql"}, "MSDAORA.1");
+                            StandDatabase gw = Gateway("m");
+                            SeedReports(gw, reports);
+                            Result r = RunModule(
+                                platform, gw, true, [] { return GetVELDARFailCount(); }, reports);
+                            if (r.problem.empty() &&
+                                (platform.Count("select count(*) from tsms_fail") != reports ||
+                                 gw.Count("select count(*) from tb_history where readflag = 0") != 0))
+                                r.problem = "reports not all handed over and marked";
+                            return r;
+                        },
+                        [reports] {
+                            StandDatabase platform(Name("pp"), {"platform.sql"}, "MSDAORA.1");
+                            StandDatabase gw = Gateway("p");
+                            SeedReports(gw, reports);
+                            return PlainReports(platform, gw, reports);
+                        },
+                        {}, {}, {}, {}});
+    for (const UplinkKind& kind : kUplinkKinds) {
+        backlogs.push_back({std::string("uplink messages, ") + kind.name + " (fetch, route, doUp, delete)", uplinks,
+                            [&kind, uplinks] {
+                                StandDatabase platform(Name("um"), {"platform.sql"}, "MSDAORA.1");
+                                SeedRoutes(platform);
+                                StandDatabase gw = Gateway("um");
+                                SeedUplinks(gw, kind, uplinks);
+                                Result r = RunModule(
+                                    platform, gw, false, [] { return GetVELDARUpCount(); }, uplinks);
+                                if (r.problem.empty() &&
+                                    (platform.Count("select count(*) from tsms_up") != uplinks ||
+                                     gw.Count("select count(*) from tb_control") != 0))
+                                    r.problem = "uplinks not all handed over and deleted";
+                                return r;
+                            },
+                            [&kind, uplinks] {
+                                StandDatabase platform(Name("up"), {"platform.sql"}, "MSDAORA.1");
+                                SeedRoutes(platform);
+                                StandDatabase gw = Gateway("up");
+                                SeedUplinks(gw, kind, uplinks);
+                                return PlainUplinks(platform, gw, uplinks);
+                            },
+                            {}, {}, {}, {}});
+    }
+    return backlogs;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int reports = 0, uplinks = 0;
+    int reports = 0, uplinks = 0, repetitions = 0;
     try {
-        reports = Count(argc > 1 ? argv[1] : nullptr, 20000);
-        uplinks = Count(argc > 2 ? argv[2] : nullptr, 5000);
+        if (argc > 4) throw std::invalid_argument("too many arguments");
+        reports = Count(argc > 1 ? argv[1] : nullptr, 20000, 10000000);
+        uplinks = Count(argc > 2 ? argv[2] : nullptr, 5000, 10000000);
+        repetitions = Count(argc > 3 ? argv[3] : nullptr, 3, 100);
     } catch (const std::exception&) {
-        std::fprintf(stderr, "usage: %s [REPORTS] [UPLINKS]   (1 to 10000000 each)\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [REPORTS [UPLINKS [REPETITIONS]]]   (1 to 10000000 rows, defaults 20000 and "
+                     "5000; 1 to 100 repetitions, default 3)\n",
+                     argv[0]);
         return 2;
     }
     setenv("VELDAR_SOURCE_DIR", VELDAR_BENCH_SOURCE_DIR, 0);
@@ -282,59 +352,46 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "receive_bench: the stand did not start (scripts/stand up)\n");
         return 1;
     }
+    bool allOk = true;
     try {
         std::printf(
-            "receive bench: one receive thread, interface 1.3, Oracle provider, pauses of no length\n");
-        std::printf("failure reports (fetch, doFail, mark): %d waiting\n", reports);
-        Result module, plain;
-        {
-            StandDatabase platform(Name("pm"), {"platform.sql"}, "MSDAORA.1");
-            StandDatabase gw = Gateway("m");
-            SeedReports(gw, reports);
-            module = RunModule(
-                platform, gw, true, [] { return GetVELDARFailCount(); }, reports);
-            if (module.problem.empty() &&
-                (platform.Count("select count(*) from tsms_fail") != reports ||
-                 gw.Count("select count(*) from tb_history where readflag = 0") != 0))
-                module.problem = "reports not all handed over and marked";
-        }
-        Print("module", module, reports);
-        {
-            StandDatabase platform(Name("pp"), {"platform.sql"}, "MSDAORA.1");
-            StandDatabase gw = Gateway("p");
-            SeedReports(gw, reports);
-            plain = PlainReports(platform, gw, reports);
-        }
-        Print("plain loop", plain, reports);
-        Ratio(module, plain, reports);
-
-        for (const UplinkKind& kind : kUplinkKinds) {
-            std::printf("uplink messages, %s (fetch, route, doUp, delete): %d waiting\n", kind.name, uplinks);
-            {
-                StandDatabase platform(Name("um"), {"platform.sql"}, "MSDAORA.1");
-                SeedRoutes(platform);
-                StandDatabase gw = Gateway("um");
-                SeedUplinks(gw, kind, uplinks);
-                module = RunModule(
-                    platform, gw, false, [] { return GetVELDARUpCount(); }, uplinks);
-                if (module.problem.empty() && (platform.Count("select count(*) from tsms_up") != uplinks ||
-                                               gw.Count("select count(*) from tb_control") != 0))
-                    module.problem = "uplinks not all handed over and deleted";
+            "receive bench: one receive thread, interface 1.3, Oracle provider, pauses of no length; %d "
+            "reports, %d uplinks per kind, %d repetitions, module and plain loop in turn\n",
+            reports, uplinks, repetitions);
+        std::vector<Backlog> backlogs = Backlogs(reports, uplinks);
+        for (int rep = 0; rep < repetitions; ++rep) {
+            for (size_t b = 0; b < backlogs.size(); ++b) {
+                Backlog& backlog = backlogs[b];
+                std::printf("%s: %d waiting\n", backlog.name.c_str(), backlog.rows);
+                const bool moduleFirst = (rep + b) % 2 == 0;
+                Result module, plain;
+                if (moduleFirst) module = backlog.module();
+                plain = backlog.plain();
+                if (!moduleFirst) module = backlog.module();
+                Print("module", module, backlog.rows);
+                Print("plain loop", plain, backlog.rows);
+                allOk = allOk && module.problem.empty() && plain.problem.empty();
+                backlog.moduleRate.push_back(module.Rate(backlog.rows));
+                backlog.plainRate.push_back(plain.Rate(backlog.rows));
+                backlog.moduleCpu.push_back(module.CpuPerThousand(backlog.rows));
+                backlog.plainCpu.push_back(plain.CpuPerThousand(backlog.rows));
             }
-            Print("module", module, uplinks);
-            {
-                StandDatabase platform(Name("up"), {"platform.sql"}, "MSDAORA.1");
-                SeedRoutes(platform);
-                StandDatabase gw = Gateway("up");
-                SeedUplinks(gw, kind, uplinks);
-                plain = PlainUplinks(platform, gw, uplinks);
-            }
-            Print("plain loop", plain, uplinks);
-            Ratio(module, plain, uplinks);
+        }
+        std::printf(
+            "\nrows/s (min / median / max of %d) and client CPU s per 1,000 rows (median)\n"
+            "| backlog | module rows/s | plain loop rows/s | ratio of medians | module CPU | plain CPU | CPU "
+            "ratio |\n|---|---|---|---|---|---|---|\n",
+            repetitions);
+        for (const Backlog& b : backlogs) {
+            const bench::Spread m = bench::Of(b.moduleRate), p = bench::Of(b.plainRate);
+            const double mc = bench::Of(b.moduleCpu).median, pc = bench::Of(b.plainCpu).median;
+            std::printf("| %s | %.0f / %.0f / %.0f | %.0f / %.0f / %.0f | %.2f | %.3f | %.3f | %.2f |\n",
+                        b.name.c_str(), m.min, m.median, m.max, p.min, p.median, p.max, m.median / p.median, mc, pc,
+                        mc / pc);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "receive_bench: %s\n", e.what());
         return 1;
     }
-    return 0;
+    return allOk ? 0 : 1;
 }

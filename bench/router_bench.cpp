@@ -3,9 +3,10 @@
 // for a pattern dummy code, and an answer inside a hall. Each kind runs
 // through TUplinkRouter::RouteUplink on one kept router, and beside it through
 // a plain loop written directly on ODBC that runs the same lookups for the same
-// messages, each statement prepared and bound once.
+// messages, each statement prepared and bound once: their rates and client
+// CPU, repeated, as min / median / max.
 //
-//   router_bench [MESSAGES]      (default 2000 per kind and run)
+//   router_bench [MESSAGES [REPETITIONS]]   (default 2000 per kind, 3 repetitions)
 //
 // The platform is a private database of the stand with 300 tasks, 300 dummy
 // codes, 11 pattern dummies, a hall of 40 nodes and 1,000 hall states. The
@@ -24,8 +25,10 @@
 #include "ado/ado.h"
 #include "common/router_statements.h"
 #include "common/uplink_router.h"
+#include "measure.h"
 #include "plain_odbc.h"
 #include "support/stand_database.h"
+#include "support/stand_env.h"
 
 namespace {
 
@@ -130,29 +133,63 @@ double Time(const Kind& kind, int from, int to, const Route& route) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Messages per second of both routes over the same `count` messages, after a
-// short warm-up. The two take turns in rounds, so a change in the load of the
-// shared machine falls on both alike.
-std::pair<double, double> Measure(const Kind& kind, int count, const Route& first, const Route& second) {
-    Time(kind, 0, 50, first);
-    Time(kind, 0, 50, second);
+// The figures of one route, one entry per repetition.
+struct Figures {
+    std::vector<double> rate;  // messages per second
+    std::vector<double> cpu;   // CPU seconds per 1,000 messages
+};
+
+// One repetition over the same `count` messages for both routes, after a
+// short warm-up. They take turns in rounds, which of them goes first
+// alternating, so a change in the load of the shared machine falls on both
+// alike. Both run on this thread, so its clock is their CPU.
+void Measure(const Kind& kind, int count, int repetition, const Route& module, const Route& plain,
+             Figures& moduleFigures, Figures& plainFigures) {
+    Time(kind, 0, 50, module);
+    Time(kind, 0, 50, plain);
     constexpr int kRounds = 10;
-    double a = 0, b = 0;
+    double seconds[2] = {0, 0}, cpu[2] = {0, 0};
+    const Route* routes[2] = {&module, &plain};
     for (int r = 0; r < kRounds; ++r) {
         const int from = count * r / kRounds, to = count * (r + 1) / kRounds;
-        a += Time(kind, from, to, first);
-        b += Time(kind, from, to, second);
+        for (int turn = 0; turn < 2; ++turn) {
+            const int which = (turn + r + repetition) % 2;
+            const double cpuStart = bench::ThreadCpuSeconds();
+            seconds[which] += Time(kind, from, to, *routes[which]);
+            cpu[which] += bench::ThreadCpuSeconds() - cpuStart;
+        }
     }
-    return {count / a, count / b};
+    moduleFigures.rate.push_back(count / seconds[0]);
+    moduleFigures.cpu.push_back(cpu[0] * 1000.0 / count);
+    plainFigures.rate.push_back(count / seconds[1]);
+    plainFigures.cpu.push_back(cpu[1] * 1000.0 / count);
+}
+
+int Number(const char* text, int fallback, int high) {
+    if (!text) return fallback;
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || n < 1 || n > high) throw std::invalid_argument(text);
+    return static_cast<int>(n);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
-    if (count <= 0) {
-        std::fprintf(stderr, "usage: router_bench [MESSAGES]\n");
+    int count = 0, repetitions = 0;
+    try {
+        if (argc > 3) throw std::invalid_argument("too many arguments");
+        count = Number(argc > 1 ? argv[1] : nullptr, 2000, 10000000);
+        repetitions = Number(argc > 2 ? argv[2] : nullptr, 3, 100);
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "usage: router_bench [MESSAGES [REPETITIONS]]   (defaults 2000 and 3)\n");
         return 2;
+    }
+    // the stand's script and the SQL files are found through the source tree
+    setenv("VELDAR_SOURCE_DIR", VELDAR_BENCH_SOURCE_DIR, 0);
+    if (test::StandConn("VELDAR_PLATFORM_CONN").empty()) {
+        std::fprintf(stderr, "router_bench: the stand did not start (scripts/stand up)\n");
+        return 1;
     }
     try {
         test::StandDatabase db("bench_router_" + std::to_string(::getpid()), {"platform.sql"}, "MSDAORA.1");
@@ -163,14 +200,25 @@ int main(int argc, char** argv) {
         TUplinkRouter router(connection);
         OdbcConnection odbc(db.ConnStr());
         PlainRouter plain(odbc.Dbc());
+        const Route module = [&](const Message& m) { return router.RouteUplink(m.mobile, m.text).TaskCode; };
+        const Route loop = [&](const Message& m) { return plain.Route(m.mobile, m.text); };
 
-        std::printf("uplink routing, %d messages per kind and run (messages per second)\n", count);
-        std::printf("%-18s %12s %12s %8s\n", "kind", "RouteUplink", "plain ODBC", "ratio");
-        for (const Kind& kind : Kinds()) {
-            const auto [routed, baseline] = Measure(
-                kind, count, [&](const Message& m) { return router.RouteUplink(m.mobile, m.text).TaskCode; },
-                [&](const Message& m) { return plain.Route(m.mobile, m.text); });
-            std::printf("%-18s %12.0f %12.0f %8.2f\n", kind.name, routed, baseline, routed / baseline);
+        std::printf("uplink routing, %d messages per kind, %d repetitions\n", count, repetitions);
+        std::vector<Figures> moduleFigures(Kinds().size()), plainFigures(Kinds().size());
+        for (int rep = 0; rep < repetitions; ++rep)
+            for (size_t k = 0; k < Kinds().size(); ++k)
+                Measure(Kinds()[k], count, rep, module, loop, moduleFigures[k], plainFigures[k]);
+
+        std::printf(
+            "\nmessages/s (min / median / max) and client CPU s per 1,000 messages (median)\n"
+            "| kind | RouteUplink msg/s | plain ODBC msg/s | ratio of medians | module CPU | plain CPU | CPU "
+            "ratio |\n|---|---|---|---|---|---|---|\n");
+        for (size_t k = 0; k < Kinds().size(); ++k) {
+            const bench::Spread m = bench::Of(moduleFigures[k].rate), p = bench::Of(plainFigures[k].rate);
+            const double mc = bench::Of(moduleFigures[k].cpu).median, pc = bench::Of(plainFigures[k].cpu).median;
+            std::printf("| %s | %.0f / %.0f / %.0f | %.0f / %.0f / %.0f | %.2f | %.3f | %.3f | %.2f |\n",
+                        Kinds()[k].name, m.min, m.median, m.max, p.min, p.median, p.max, m.median / p.median, mc,
+                        pc, mc / pc);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "router_bench: %s\n", e.what());

@@ -13,7 +13,6 @@
 // running. Not part of ctest.
 #include <sql.h>
 #include <sqlext.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +37,7 @@
 #include "common/sms_text.h"
 #include "host/module_state.h"
 #include "host_record_builder.h"
+#include "measure.h"
 #include "os/clock.h"
 #include "plain_odbc.h"
 #include "send/gateway_insert.h"
@@ -48,6 +48,8 @@
 namespace {
 
 using namespace veldar;
+using bench::Of;
+using bench::Spread;
 using test::StandDatabase;
 using Clock = std::chrono::steady_clock;
 
@@ -134,14 +136,6 @@ double CpuPerThousandParts(const Result& r, const Batch& batch) {
     return r.cpuSeconds * 1000.0 / batch.Parts();
 }
 
-double CpuNow() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    auto sec = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return sec(u.ru_utime) + sec(u.ru_stime);
-}
 
 host_tool::HostSettings Settings(const std::string& platformConn, const std::string& logDir) {
     host_tool::HostSettings s = host_tool::DefaultSettings();
@@ -196,7 +190,7 @@ Result RunModule(const Batch& batch, int threads) {
     pipe.SubCnt = 5;
 
     r.rssBeforeKb = r.rssPeakKb = ReadMemory().rssKb;
-    const double cpuStart = CpuNow();
+    const double cpuStart = bench::ProcessCpuSeconds();
     const auto start = Clock::now();
     StartVELDARSendThread(records.Context());
     bool startFreed = false;
@@ -225,7 +219,7 @@ Result RunModule(const Batch& batch, int threads) {
         }
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    r.cpuSeconds = CpuNow() - cpuStart;
+    r.cpuSeconds = bench::ProcessCpuSeconds() - cpuStart;
     if (startFreed) r.steadySeconds = r.seconds - r.startupSeconds;
 
     // A stop reaches only the threads built so far, so the start-up ends first.
@@ -442,7 +436,7 @@ Result RunPlain(const Batch& batch, int threads) {
             if (polls % 5 == 0) platform.Count("select count(*) from tsms_send");
         }
     });
-    const double cpuStart = CpuNow();
+    const double cpuStart = bench::ProcessCpuSeconds();
     const auto start = Clock::now();
     std::vector<std::string> problems(static_cast<size_t>(threads));
     std::vector<std::thread> pool;
@@ -457,7 +451,7 @@ Result RunPlain(const Batch& batch, int threads) {
     }
     for (std::thread& th : pool) th.join();
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    r.cpuSeconds = CpuNow() - cpuStart;
+    r.cpuSeconds = bench::ProcessCpuSeconds() - cpuStart;
     done.store(true);
     watcher.join();
     r.rssPeakKb = std::max(peakKb.load(), ReadMemory().rssKb);
@@ -487,18 +481,6 @@ void Print(const std::string& label, const Result& r, const Batch& batch) {
     std::printf("%s%s\n", r.ok ? "" : "  FAILED: ",
                 r.ok ? "" : (r.problem.empty() ? "counts differ" : r.problem.c_str()));
     std::fflush(stdout);
-}
-
-struct Spread {
-    double min = 0, median = 0, max = 0;
-};
-
-Spread Of(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    if (v.empty()) return {};
-    const size_t n = v.size();
-    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    return {v.front(), median, v.back()};
 }
 
 }  // namespace
