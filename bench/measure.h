@@ -1,11 +1,13 @@
-// What the benchmarks share to sum up their runs: CPU clocks and the spread
-// of repeated figures.
+// What the benchmarks share: CPU clocks, the spread of repeated figures and
+// their counts from the command line.
 #pragma once
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
+#include <stdexcept>
 #include <vector>
 
 namespace veldar::bench {
@@ -38,6 +40,16 @@ inline Spread Of(std::vector<double> v) {
     const size_t n = v.size();
     const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     return {v.front(), median, v.back()};
+}
+
+// A count from the command line, 1 to `high`; `fallback` when not given.
+// Raises std::invalid_argument otherwise.
+inline int CountArgument(const char* text, int fallback, int high) {
+    if (!text) return fallback;
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || n < 1 || n > high) throw std::invalid_argument(text);
+    return static_cast<int>(n);
 }
 
 }  // namespace veldar::bench

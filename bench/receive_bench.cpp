@@ -265,14 +265,6 @@ void Print(const char* label, const Result& r, int rows) {
     std::fflush(stdout);
 }
 
-int Count(const char* text, int fallback, int high) {
-    if (!text) return fallback;
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || n < 1 || n > high) throw std::invalid_argument(text);
-    return static_cast<int>(n);
-}
-
 // A backlog of one kind, the module's run and the plain loop's, each on
 // fresh databases.
 struct Backlog {
@@ -337,9 +329,9 @@ int main(int argc, char** argv) {
     int reports = 0, uplinks = 0, repetitions = 0;
     try {
         if (argc > 4) throw std::invalid_argument("too many arguments");
-        reports = Count(argc > 1 ? argv[1] : nullptr, 20000, 10000000);
-        uplinks = Count(argc > 2 ? argv[2] : nullptr, 5000, 10000000);
-        repetitions = Count(argc > 3 ? argv[3] : nullptr, 3, 100);
+        reports = bench::CountArgument(argc > 1 ? argv[1] : nullptr, 20000, 10000000);
+        uplinks = bench::CountArgument(argc > 2 ? argv[2] : nullptr, 5000, 10000000);
+        repetitions = bench::CountArgument(argc > 3 ? argv[3] : nullptr, 3, 100);
     } catch (const std::exception&) {
         std::fprintf(stderr,
                      "usage: %s [REPORTS [UPLINKS [REPETITIONS]]]   (1 to 10000000 rows, defaults 20000 and "

@@ -165,22 +165,14 @@ void Measure(const Kind& kind, int count, int repetition, const Route& module, c
     plainFigures.cpu.push_back(cpu[1] * 1000.0 / count);
 }
 
-int Number(const char* text, int fallback, int high) {
-    if (!text) return fallback;
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || n < 1 || n > high) throw std::invalid_argument(text);
-    return static_cast<int>(n);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     int count = 0, repetitions = 0;
     try {
         if (argc > 3) throw std::invalid_argument("too many arguments");
-        count = Number(argc > 1 ? argv[1] : nullptr, 2000, 10000000);
-        repetitions = Number(argc > 2 ? argv[2] : nullptr, 3, 100);
+        count = bench::CountArgument(argc > 1 ? argv[1] : nullptr, 2000, 10000000);
+        repetitions = bench::CountArgument(argc > 2 ? argv[2] : nullptr, 3, 100);
     } catch (const std::exception&) {
         std::fprintf(stderr, "usage: router_bench [MESSAGES [REPETITIONS]]   (defaults 2000 and 3)\n");
         return 2;

@@ -9,6 +9,8 @@
 // A query or stored procedure keeps its prepared statement while its text
 // stays the same and runs it again with the new values; a new text prepares
 // anew, and so does the next use after the connection was closed or reopened.
+// While the shape stays, the parameters stay bound where their values stand
+// and the columns read once stay bound to buffers of their own.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,9 @@ struct Diagnostic {
 };
 
 // what() reads "[SQLSTATE] message" with every further record appended as
-// "; [SQLSTATE] message", so a log line shows them all.
+// "; [SQLSTATE] message", so a log line shows them all. A failure that the
+// driver reports without any record is asked of the server on the same
+// connection where it can tell (MariaDB, MySQL).
 class AdoError : public std::runtime_error {
   public:
     AdoError(std::string sqlState, const std::string& message, std::int32_t nativeCode = 0);
