@@ -13,6 +13,7 @@
 #include "ado/ado.h"
 #include "ado/fault_seam.h"
 #include "os/text.h"
+#include "support/private_name.h"
 #include "support/stand_database.h"
 #include "support/stand_env.h"
 
@@ -554,8 +555,11 @@ TEST_F(AdoLayer, AWalkGoesOnWholeAcrossOtherStatementsAndLongValues) {
 
 // One prepared statement and one procedure whose result sets change shape
 // between runs: each run reads its own columns by their own names.
-TEST_F(AdoLayer, ResultSetsOfAnotherShapeAreReadByTheirOwnColumns) {
-    StoredProc p(conn_, "p_shape");
+TEST(AdoProcedures, ResultSetsOfAnotherShapeAreReadByTheirOwnColumns) {
+    test::StandDatabase db(test::PrivateName("ado"), {"scratch.sql"}, "MSDASQL.1");
+    Connection conn;
+    conn.SetConnectionString(db.ConnStr());
+    StoredProc p(conn, "p_shape");
     const std::vector<std::pair<int, std::vector<std::pair<std::string, std::string>>>> calls = {
         {1, {{"c_a", "a1"}, {"c_b", "b1"}}},
         {1, {{"c_b", "b1"}, {"c_a", "a1"}}},
@@ -573,7 +577,7 @@ TEST_F(AdoLayer, ResultSetsOfAnotherShapeAreReadByTheirOwnColumns) {
         p.Next();
         EXPECT_TRUE(p.Eof());
     }
-    Query q(conn_);
+    Query q(conn);
     for (const char* sql : {"select 1 as a, 'x' as b", "select 'y' as b", "select 1 as a, 'x' as b"}) {
         q.SetSql(sql);
         q.Open();
@@ -584,8 +588,11 @@ TEST_F(AdoLayer, ResultSetsOfAnotherShapeAreReadByTheirOwnColumns) {
 // The MariaDB driver gives no diagnostic record for a server error whose
 // text it cannot convert; the error still carries the server's state, code
 // and words, asked of the server on the same connection.
-TEST_F(AdoLayer, AServerErrorTheDriverDropsKeepsTheServersWords) {
-    StoredProc p(conn_, "p_refuse");
+TEST(AdoProcedures, AServerErrorTheDriverDropsKeepsTheServersWords) {
+    test::StandDatabase db(test::PrivateName("ado"), {"scratch.sql"}, "MSDASQL.1");
+    Connection conn;
+    conn.SetConnectionString(db.ConnStr());
+    StoredProc p(conn, "p_refuse");
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             p.ExecProc();
@@ -597,7 +604,10 @@ TEST_F(AdoLayer, AServerErrorTheDriverDropsKeepsTheServersWords) {
             EXPECT_FALSE(e.ConnectionLost());
         }
     }
-    EXPECT_EQ(0, Count()) << "the connection serves the next statement";
+    Query q(conn);
+    q.SetSql("select count(*) as n from t_text");
+    q.Open();
+    EXPECT_EQ(0, q.FieldByName("n").AsInteger()) << "the connection serves the next statement";
 }
 
 TEST_F(AdoLayer, BorrowedHandleIsUsedNotOwned) {
