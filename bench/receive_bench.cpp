@@ -260,8 +260,8 @@ Result PlainUplinks(StandDatabase& platform, StandDatabase& gw, int rows) {
 
 void Print(const char* label, const Result& r, int rows) {
     std::printf("  %-12s %6d rows in %7.3f s = %8.1f rows/s, CPU %.3f s per 1,000 rows%s%s\n", label, rows,
-                r.seconds, r.Rate(rows), r.CpuPerThousand(rows), r.problem.empty() ? "" : "  FAILED: ",
-                r.problem.c_str());
+                r.seconds, r.Rate(rows), r.CpuPerThousand(rows),
+                r.problem.empty() ? "" : "  FAILED: ", r.problem.c_str());
     std::fflush(stdout);
 }
 
@@ -276,7 +276,8 @@ struct Backlog {
 
 std::vector<Backlog> Backlogs(int reports, int uplinks) {
     std::vector<Backlog> backlogs;
-    backlogs.push_back({"failure reports (fetch, doFail, mark)", reports,
+    backlogs.push_back({"failure reports (fetch, doFail, mark)",
+                        reports,
                         [reports] {
                             StandDatabase platform(Name("pm"), {"platform.sql"}, "MSDAORA.1");
                             StandDatabase gw = Gateway("m");
@@ -295,9 +296,13 @@ std::vector<Backlog> Backlogs(int reports, int uplinks) {
                             SeedReports(gw, reports);
                             return PlainReports(platform, gw, reports);
                         },
-                        {}, {}, {}, {}});
+                        {},
+                        {},
+                        {},
+                        {}});
     for (const UplinkKind& kind : kUplinkKinds) {
-        backlogs.push_back({std::string("uplink messages, ") + kind.name + " (fetch, route, doUp, delete)", uplinks,
+        backlogs.push_back({std::string("uplink messages, ") + kind.name + " (fetch, route, doUp, delete)",
+                            uplinks,
                             [&kind, uplinks] {
                                 StandDatabase platform(Name("um"), {"platform.sql"}, "MSDAORA.1");
                                 SeedRoutes(platform);
@@ -318,7 +323,10 @@ std::vector<Backlog> Backlogs(int reports, int uplinks) {
                                 SeedUplinks(gw, kind, uplinks);
                                 return PlainUplinks(platform, gw, uplinks);
                             },
-                            {}, {}, {}, {}});
+                            {},
+                            {},
+                            {},
+                            {}});
     }
     return backlogs;
 }
@@ -378,8 +386,8 @@ int main(int argc, char** argv) {
             const bench::Spread m = bench::Of(b.moduleRate), p = bench::Of(b.plainRate);
             const double mc = bench::Of(b.moduleCpu).median, pc = bench::Of(b.plainCpu).median;
             std::printf("| %s | %.0f / %.0f / %.0f | %.0f / %.0f / %.0f | %.2f | %.3f | %.3f | %.2f |\n",
-                        b.name.c_str(), m.min, m.median, m.max, p.min, p.median, p.max, m.median / p.median, mc, pc,
-                        mc / pc);
+                        b.name.c_str(), m.min, m.median, m.max, p.min, p.median, p.max, m.median / p.median,
+                        mc, pc, mc / pc);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "receive_bench: %s\n", e.what());

@@ -207,10 +207,11 @@ int main(int argc, char** argv) {
             "ratio |\n|---|---|---|---|---|---|---|\n");
         for (size_t k = 0; k < Kinds().size(); ++k) {
             const bench::Spread m = bench::Of(moduleFigures[k].rate), p = bench::Of(plainFigures[k].rate);
-            const double mc = bench::Of(moduleFigures[k].cpu).median, pc = bench::Of(plainFigures[k].cpu).median;
+            const double mc = bench::Of(moduleFigures[k].cpu).median,
+                         pc = bench::Of(plainFigures[k].cpu).median;
             std::printf("| %s | %.0f / %.0f / %.0f | %.0f / %.0f / %.0f | %.2f | %.3f | %.3f | %.2f |\n",
-                        Kinds()[k].name, m.min, m.median, m.max, p.min, p.median, p.max, m.median / p.median, mc,
-                        pc, mc / pc);
+                        Kinds()[k].name, m.min, m.median, m.max, p.min, p.median, p.max, m.median / p.median,
+                        mc, pc, mc / pc);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "router_bench: %s\n", e.what());

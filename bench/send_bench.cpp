@@ -136,7 +136,6 @@ double CpuPerThousandParts(const Result& r, const Batch& batch) {
     return r.cpuSeconds * 1000.0 / batch.Parts();
 }
 
-
 host_tool::HostSettings Settings(const std::string& platformConn, const std::string& logDir) {
     host_tool::HostSettings s = host_tool::DefaultSettings();
     s.platformConnection = platformConn;

@@ -76,8 +76,8 @@ bool Core::FreeColumnReads() {
     if (freeColumnReads < 0) {
         SQLUINTEGER mask = 0;
         constexpr SQLUINTEGER kNeeded = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
-        freeColumnReads =
-            Ok(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &mask, sizeof mask, nullptr)) && (mask & kNeeded) == kNeeded;
+        freeColumnReads = Ok(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &mask, sizeof mask, nullptr)) &&
+                          (mask & kNeeded) == kNeeded;
     }
     return freeColumnReads == 1;
 }

@@ -21,6 +21,7 @@ inline bool Ok(SQLRETURN rc) {
 
 // Every diagnostic record of the handle, in order (empty when it has none).
 std::vector<Diagnostic> ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle);
+
 struct Statement;
 
 // The whole text of a column of the fetched row; false for NULL.
@@ -163,14 +164,14 @@ struct Cursor {
 struct Statement {
     std::shared_ptr<Core> core;
     SQLHSTMT handle = nullptr;
-    Cursor* rows = nullptr;        // the owner's result set, reset with the handle
-    std::string prepared;          // the text prepared on the handle
+    Cursor* rows = nullptr;         // the owner's result set, reset with the handle
+    std::string prepared;           // the text prepared on the handle
     std::uint64_t preparation = 0;  // counts preparations, so bindings know theirs
-    std::vector<Column> columns;   // of the first result set, described once per preparation
+    std::vector<Column> columns;    // of the first result set, described once per preparation
     bool described = false;
-    bool executed = false;    // since the cursor was last closed
-    bool procedure = false;   // a call, whose result sets may differ from one call to the next
-    SQLSMALLINT shape = -1;   // a statement's first result set's column count, once known
+    bool executed = false;   // since the cursor was last closed
+    bool procedure = false;  // a call, whose result sets may differ from one call to the next
+    SQLSMALLINT shape = -1;  // a statement's first result set's column count, once known
 
     explicit Statement(std::shared_ptr<Core> c);
     ~Statement();

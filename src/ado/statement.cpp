@@ -190,7 +190,8 @@ void Statement::Bind(Binder& binder) {
         } else {
             // the text is read where it stands, its length from the indicator;
             // a declared size never cuts a longer value
-            const size_t capacity = std::max<size_t>({s.text.size(), static_cast<size_t>(std::max(s.size, 0)), 1});
+            const size_t capacity =
+                std::max<size_t>({s.text.size(), static_cast<size_t>(std::max(s.size, 0)), 1});
             s.text.reserve(capacity);
             s.indicator = sendNull ? SQL_NULL_DATA : static_cast<SQLLEN>(s.text.size());
             address = s.text.data();

@@ -527,14 +527,20 @@ TEST_F(AdoLayer, AWalkGoesOnWholeAcrossOtherStatementsAndLongValues) {
         size_t n = 0;
         for (; !q.Eof(); q.Next(), ++n) {
             ASSERT_LT(n, written.size());
-            if (interrupted && n == 3) { EXPECT_EQ(40, Count()); }
+            if (interrupted && n == 3) {
+                EXPECT_EQ(40, Count());
+            }
             // columns asked out of their order, one of them twice
             EXPECT_EQ(static_cast<std::int64_t>(n) * 10, q.FieldByName("l_num").AsInt64()) << n;
             const Field text = q.FieldByName("c_text");
             ASSERT_EQ(written[n].has_value(), !text.IsNull()) << n;
-            if (written[n]) { EXPECT_EQ(*written[n], text.AsString()) << n; }
+            if (written[n]) {
+                EXPECT_EQ(*written[n], text.AsString()) << n;
+            }
             EXPECT_EQ(static_cast<std::int64_t>(n), q.FieldByIndex(0).AsInt64());
-            if (n % 7 == 0) { EXPECT_EQ(static_cast<std::int64_t>(n) * 10, q.FieldByName("l_num").AsInt64()); }
+            if (n % 7 == 0) {
+                EXPECT_EQ(static_cast<std::int64_t>(n) * 10, q.FieldByName("l_num").AsInt64());
+            }
         }
         EXPECT_EQ(written.size(), n);
         EXPECT_THROW(q.FieldByName("id"), AdoError);
@@ -573,7 +579,9 @@ TEST(AdoProcedures, ResultSetsOfAnotherShapeAreReadByTheirOwnColumns) {
         p.Open();
         ASSERT_FALSE(p.IsEmpty()) << shape;
         for (const auto& [name, value] : values) EXPECT_EQ(value, p.FieldByName(name).AsString()) << shape;
-        if (shape == 2) { EXPECT_THROW(p.FieldByName("c_a"), AdoError); }
+        if (shape == 2) {
+            EXPECT_THROW(p.FieldByName("c_a"), AdoError);
+        }
         p.Next();
         EXPECT_TRUE(p.Eof());
     }
@@ -581,7 +589,8 @@ TEST(AdoProcedures, ResultSetsOfAnotherShapeAreReadByTheirOwnColumns) {
     for (const char* sql : {"select 1 as a, 'x' as b", "select 'y' as b", "select 1 as a, 'x' as b"}) {
         q.SetSql(sql);
         q.Open();
-        EXPECT_EQ(std::string(sql).find("'x'") != std::string::npos ? "x" : "y", q.FieldByName("b").AsString());
+        EXPECT_EQ(std::string(sql).find("'x'") != std::string::npos ? "x" : "y",
+                  q.FieldByName("b").AsString());
     }
 }
 
