@@ -378,16 +378,18 @@ int main(int argc, char** argv) {
             }
         }
         std::printf(
-            "\nrows/s (min / median / max of %d) and client CPU s per 1,000 rows (median)\n"
+            "\nrows/s and client CPU s per 1,000 rows (min / median / max of %d)\n"
             "| backlog | module rows/s | plain loop rows/s | ratio of medians | module CPU | plain CPU | CPU "
             "ratio |\n|---|---|---|---|---|---|---|\n",
             repetitions);
         for (const Backlog& b : backlogs) {
-            const bench::Spread m = bench::Of(b.moduleRate), p = bench::Of(b.plainRate);
-            const double mc = bench::Of(b.moduleCpu).median, pc = bench::Of(b.plainCpu).median;
-            std::printf("| %s | %.0f / %.0f / %.0f | %.0f / %.0f / %.0f | %.2f | %.3f | %.3f | %.2f |\n",
-                        b.name.c_str(), m.min, m.median, m.max, p.min, p.median, p.max, m.median / p.median,
-                        mc, pc, mc / pc);
+            const bench::Spread m = bench::Of(b.moduleRate), p = bench::Of(b.plainRate),
+                                mc = bench::Of(b.moduleCpu), pc = bench::Of(b.plainCpu);
+            std::printf(
+                "| %s | %.0f / %.0f / %.0f | %.0f / %.0f / %.0f | %.2f | %.3f / %.3f / %.3f | %.3f / %.3f / "
+                "%.3f | %.2f |\n",
+                b.name.c_str(), m.min, m.median, m.max, p.min, p.median, p.max, m.median / p.median, mc.min,
+                mc.median, mc.max, pc.min, pc.median, pc.max, mc.median / pc.median);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "receive_bench: %s\n", e.what());

@@ -202,16 +202,18 @@ int main(int argc, char** argv) {
                 Measure(Kinds()[k], count, rep, module, loop, moduleFigures[k], plainFigures[k]);
 
         std::printf(
-            "\nmessages/s (min / median / max) and client CPU s per 1,000 messages (median)\n"
+            "\nmessages/s and client CPU s per 1,000 messages (min / median / max of %d)\n"
             "| kind | RouteUplink msg/s | plain ODBC msg/s | ratio of medians | module CPU | plain CPU | CPU "
-            "ratio |\n|---|---|---|---|---|---|---|\n");
+            "ratio |\n|---|---|---|---|---|---|---|\n",
+            repetitions);
         for (size_t k = 0; k < Kinds().size(); ++k) {
-            const bench::Spread m = bench::Of(moduleFigures[k].rate), p = bench::Of(plainFigures[k].rate);
-            const double mc = bench::Of(moduleFigures[k].cpu).median,
-                         pc = bench::Of(plainFigures[k].cpu).median;
-            std::printf("| %s | %.0f / %.0f / %.0f | %.0f / %.0f / %.0f | %.2f | %.3f | %.3f | %.2f |\n",
-                        Kinds()[k].name, m.min, m.median, m.max, p.min, p.median, p.max, m.median / p.median,
-                        mc, pc, mc / pc);
+            const bench::Spread m = bench::Of(moduleFigures[k].rate), p = bench::Of(plainFigures[k].rate),
+                                mc = bench::Of(moduleFigures[k].cpu), pc = bench::Of(plainFigures[k].cpu);
+            std::printf(
+                "| %s | %.0f / %.0f / %.0f | %.0f / %.0f / %.0f | %.2f | %.3f / %.3f / %.3f | %.3f / %.3f / "
+                "%.3f | %.2f |\n",
+                Kinds()[k].name, m.min, m.median, m.max, p.min, p.median, p.max, m.median / p.median, mc.min,
+                mc.median, mc.max, pc.min, pc.median, pc.max, mc.median / pc.median);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "router_bench: %s\n", e.what());

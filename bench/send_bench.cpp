@@ -3,11 +3,13 @@
 // threads, against a plain program written directly on ODBC that runs the
 // same statements with as many threads, each with its own platform and
 // gateway connection and each statement prepared once per connection. The
-// runs are interleaved (module and plain loop at each thread count, then the
-// next count, then the next repetition) and summed up as min / median / max.
+// runs are interleaved (module and plain loop at each thread count, which goes
+// first alternating, then the next count, then the next repetition) and
+// summed up as min / median / max.
 //
-//   send_bench [MESSAGES [REPETITIONS]]   (default 20000 messages, a third of
-//                                          them in 3 parts; 3 repetitions)
+//   send_bench [MESSAGES [REPETITIONS [THREADS]]]   (default 20000 messages, a
+//                         third of them in 3 parts; 3 repetitions; THREADS runs
+//                         that count alone, for a profile of one thread)
 //
 // Every run has fresh private databases. The stand is started when it is not
 // running. Not part of ctest.
@@ -486,28 +488,19 @@ void Print(const std::string& label, const Result& r, const Batch& batch) {
 
 int main(int argc, char** argv) {
     Batch batch;
-    batch.messages = 20000;
-    int repetitions = 3;
-    auto number = [](const char* text, long low, long high, long& out) {
-        char* end = nullptr;
-        out = std::strtol(text, &end, 10);
-        return end != text && *end == '\0' && out >= low && out <= high;
-    };
-    long n = 0;
-    if ((argc > 1 && !number(argv[1], 1, 10000000, n)) || argc > 3) {
+    int repetitions = 0;
+    std::vector<int> threadCounts = {1, 4, 8};
+    try {
+        if (argc > 4) throw std::invalid_argument("too many arguments");
+        batch.messages = bench::CountArgument(argc > 1 ? argv[1] : nullptr, 20000, 10000000);
+        repetitions = bench::CountArgument(argc > 2 ? argv[2] : nullptr, 3, 100);
+        if (argc > 3) threadCounts = {bench::CountArgument(argv[3], 1, 64)};
+    } catch (const std::exception&) {
         std::fprintf(stderr,
-                     "usage: %s [MESSAGES [REPETITIONS]]   (1 to 10000000 messages, default 20000; "
-                     "1 to 100 repetitions, default 3)\n",
+                     "usage: %s [MESSAGES [REPETITIONS [THREADS]]]   (1 to 10000000 messages, default 20000; "
+                     "1 to 100 repetitions, default 3; 1 to 64 threads, default 1, 4 and 8 in turn)\n",
                      argv[0]);
         return 2;
-    }
-    if (argc > 1) batch.messages = static_cast<int>(n);
-    if (argc > 2) {
-        if (!number(argv[2], 1, 100, n)) {
-            std::fprintf(stderr, "usage: %s [MESSAGES [REPETITIONS]]\n", argv[0]);
-            return 2;
-        }
-        repetitions = static_cast<int>(n);
     }
     batch.split = batch.messages / 3;  // seq 3, 6, 9, ...
 
@@ -518,7 +511,6 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const int threadCounts[] = {1, 4, 8};
     std::map<int, std::vector<double>> moduleRate, moduleSteadyRate, plainRate, moduleCpu, plainCpu;
     bool allOk = true;
     try {
@@ -531,9 +523,13 @@ int main(int argc, char** argv) {
             for (int threads : threadCounts) {
                 const std::string suffix =
                     ", " + std::to_string(threads) + (threads == 1 ? " thread" : " threads");
-                const Result module = RunModule(batch, threads);
+                // which of the two goes first alternates, so neither always meets a warmer stand
+                const bool moduleFirst = (rep + threads) % 2 == 1;
+                Result module, loop;
+                if (moduleFirst) module = RunModule(batch, threads);
+                loop = RunPlain(batch, threads);
+                if (!moduleFirst) module = RunModule(batch, threads);
                 Print("module" + suffix, module, batch);
-                const Result loop = RunPlain(batch, threads);
                 Print("plain ODBC" + suffix, loop, batch);
                 const bool same = module.queueSum == loop.queueSum;
                 if (!same)
@@ -549,17 +545,17 @@ int main(int argc, char** argv) {
             }
         }
         std::printf(
-            "\nparts/s (min / median / max of %d) and client CPU s per 1,000 parts (median); the module "
+            "\nparts/s and client CPU s per 1,000 parts (min / median / max of %d); the module "
             "also counted from the end of its start-up (one thread built every 200 ms), when every thread "
             "was at work\n",
             repetitions);
         std::printf(
             "| threads | module parts/s | module parts/s after start-up | plain ODBC parts/s | ratio of "
-            "medians | ratio after start-up | module CPU | plain CPU |\n");
-        std::printf("|---|---|---|---|---|---|---|---|\n");
+            "medians | ratio after start-up | module CPU | plain CPU | CPU ratio |\n");
+        std::printf("|---|---|---|---|---|---|---|---|---|\n");
         for (int threads : threadCounts) {
             const Spread m = Of(moduleRate[threads]), s = Of(moduleSteadyRate[threads]),
-                         p = Of(plainRate[threads]);
+                         p = Of(plainRate[threads]), mc = Of(moduleCpu[threads]), pc = Of(plainCpu[threads]);
             auto ratio = [&p](double v) { return p.median > 0 ? v / p.median : 0; };
             // no figure after the start-up when every batch was done before it ended
             const bool steady = !moduleSteadyRate[threads].empty();
@@ -568,9 +564,11 @@ int main(int argc, char** argv) {
                 std::snprintf(after, sizeof after, "%.0f / %.0f / %.0f", s.min, s.median, s.max);
                 std::snprintf(afterRatio, sizeof afterRatio, "%.2f", ratio(s.median));
             }
-            std::printf("| %d | %.0f / %.0f / %.0f | %s | %.0f / %.0f / %.0f | %.2f | %s | %.3f | %.3f |\n",
-                        threads, m.min, m.median, m.max, after, p.min, p.median, p.max, ratio(m.median),
-                        afterRatio, Of(moduleCpu[threads]).median, Of(plainCpu[threads]).median);
+            std::printf(
+                "| %d | %.0f / %.0f / %.0f | %s | %.0f / %.0f / %.0f | %.2f | %s | %.3f / %.3f / %.3f | %.3f / "
+                "%.3f / %.3f | %.2f |\n",
+                threads, m.min, m.median, m.max, after, p.min, p.median, p.max, ratio(m.median), afterRatio,
+                mc.min, mc.median, mc.max, pc.min, pc.median, pc.max, mc.median / pc.median);
         }
         return allOk ? 0 : 1;
     } catch (const std::exception& e) {
