@@ -135,6 +135,8 @@ struct Cursor {
     size_t position = 0;
     bool active = false, eof = true, empty = true;
     bool keep = true;  // read into memory, not closed, when another statement runs
+    bool distinctNames = false;  // of the columns: a name lookup may start anywhere
+    size_t nameHint = 0;         // where the next name lookup starts
 
     void Reset();
     // Walks the statement's current result set of `count` columns.
@@ -168,6 +170,7 @@ struct Statement {
     std::string prepared;           // the text prepared on the handle
     std::uint64_t preparation = 0;  // counts preparations, so bindings know theirs
     std::vector<Column> columns;    // of the first result set, described once per preparation
+    bool distinctNames = false;     // no two of them share a name, whatever its case
     bool described = false;
     bool executed = false;   // since the cursor was last closed
     bool procedure = false;  // a call, whose result sets may differ from one call to the next

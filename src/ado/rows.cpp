@@ -84,6 +84,8 @@ void Cursor::Reset() {
         live = nullptr;
     }
     columns = nullptr;
+    distinctNames = false;
+    nameHint = 0;
     rows.clear();
     position = 0;
     active = false;
@@ -99,6 +101,7 @@ void Cursor::Start(Statement& st, SQLSMALLINT count) {
     }
     st.Describe(count);
     columns = &st.columns;
+    distinctNames = st.distinctNames;
     live = &st;
     st.core->walking = this;
     freeReads = st.core->FreeColumnReads();
@@ -212,8 +215,17 @@ Field Cursor::ByIndex(int index) {
 }
 
 Field Cursor::ByName(const std::string& name) {
-    for (size_t i = 0; i < Width(); ++i)
-        if (os::SameAscii((*columns)[i].name, name)) return ByIndex(static_cast<int>(i));
+    // callers mostly ask for a row's fields in their order, so the search
+    // starts after the last one found; where two columns share a name it
+    // starts at the first, which is the one a name stands for
+    const size_t width = Width();
+    const size_t start = distinctNames ? nameHint : 0;
+    for (size_t k = 0; k < width; ++k) {
+        const size_t i = (start + k) % width;
+        if (!os::SameAscii((*columns)[i].name, name)) continue;
+        nameHint = i + 1 < width ? i + 1 : 0;
+        return ByIndex(static_cast<int>(i));
+    }
     throw AdoError("42S22", "field \"" + name + "\" not found");
 }
 

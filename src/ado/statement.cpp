@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ado/internal.h"
+#include "os/ascii.h"
 
 namespace veldar::ado::detail {
 namespace {
@@ -51,7 +52,11 @@ void Slot::Assign(const BoundValue& value, DataType declared) {
             return;
         }
         case DataType::String:
-            text = value.type == DataType::Integer ? std::to_string(value.integer) : *value.text;
+            // assigned in place: the buffer bound last time stays where the driver reads it
+            if (value.type == DataType::Integer)
+                text = std::to_string(value.integer);
+            else
+                text.assign(*value.text);
             return;
         case DataType::DateTime:
             if (value.type == DataType::Integer)
@@ -307,6 +312,10 @@ void Statement::Describe(SQLSMALLINT count) {
         // character; a longer value still comes whole, and widens the buffer
         c.buffer.assign(std::clamp<size_t>(static_cast<size_t>(size) * 4, 32, 4096) + 1, '\0');
     }
+    distinctNames = true;
+    for (size_t i = 0; distinctNames && i < columns.size(); ++i)
+        for (size_t j = i + 1; distinctNames && j < columns.size(); ++j)
+            distinctNames = !os::SameAscii(columns[i].name, columns[j].name);
     described = true;
 }
 

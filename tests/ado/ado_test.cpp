@@ -246,6 +246,29 @@ TEST_F(AdoLayer, EmptyResultAndMissingField) {
     EXPECT_EQ(0, Exec("update t_text set c_text = 'x' where id = 42"));
 }
 
+// Fields asked for in any order, and by a name two columns share, which
+// stands for the first of them.
+TEST_F(AdoLayer, FieldsByNameInAnyOrderAndSharedNamesTheFirst) {
+    Query q(conn_);
+    q.SetSql("select 1 as a, 2 as b, 3 as c, 4 as B");
+    q.Open();
+    EXPECT_EQ(3, q.FieldByName("c").AsInteger());
+    EXPECT_EQ(1, q.FieldByName("A").AsInteger());
+    EXPECT_EQ(2, q.FieldByName("b").AsInteger());
+    EXPECT_EQ(3, q.FieldByName("c").AsInteger());
+    EXPECT_EQ(2, q.FieldByName("B").AsInteger()) << "after c, the second b is not the one its name stands for";
+    Query distinct(conn_);
+    distinct.SetSql("select 1 as a, 2 as b, 3 as c");
+    for (int pass = 0; pass < 2; ++pass) {
+        distinct.Open();
+        EXPECT_EQ(2, distinct.FieldByName("b").AsInteger());
+        EXPECT_EQ(3, distinct.FieldByName("c").AsInteger());
+        EXPECT_EQ(1, distinct.FieldByName("a").AsInteger());
+        EXPECT_EQ(3, distinct.FieldByName("C").AsInteger());
+        EXPECT_THROW(distinct.FieldByName("d"), AdoError);
+    }
+}
+
 // Texts that would break out of a spliced statement, GBK characters whose
 // second byte is a backslash among them, go in and out byte for byte and
 // change nothing else.
