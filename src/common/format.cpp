@@ -1,5 +1,6 @@
 #include "common/format.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace veldar {
@@ -38,10 +39,19 @@ std::string FormatList(std::string_view pattern, std::initializer_list<FormatArg
 
 namespace {
 
+// As "%0*d" prints it; the receive side formats two times a row, so the
+// usual non-negative field goes without the printf machinery.
 void AppendNumber(std::string& out, int value, int width) {
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
-    out.append(buffer);
+    if (value < 0) {
+        std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
+        out.append(buffer);
+        return;
+    }
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const int digits = static_cast<int>(end - buffer);
+    if (digits < width) out.append(static_cast<size_t>(width - digits), '0');
+    out.append(buffer, end);
 }
 
 bool StartsWith(std::string_view s, size_t at, std::string_view token) {

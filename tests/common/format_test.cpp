@@ -18,6 +18,11 @@ TEST(Format, DateTimePatterns) {
     EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", t), "2012-06-28 14:05:09");
     EXPECT_EQ(FormatDateTime("yyyymmddhhnnsszzz", t), "20120628140509123");
     EXPECT_EQ(FormatDateTime("hhmmsszzz", t), "140509123");
+    // zeros fill to the width, a wider number stays whole, a negative one as printf writes it
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", os::DateTime{1, 1, 1, 0, 0, 0, 7}),
+              "0001-01-01 00:00:00.007");
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd", os::DateTime{12345, 10, 31, 0, 0, 0, 0}), "12345-10-31");
+    EXPECT_EQ(FormatDateTime("yyyy/dd", os::DateTime{-5, 1, -3, 0, 0, 0, 0}), "-005/-3");
 }
 
 }  // namespace
