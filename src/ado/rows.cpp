@@ -30,21 +30,65 @@ std::int32_t Field::AsInteger() const {
     return static_cast<std::int32_t>(v);
 }
 
+namespace {
+
+// The shape a server writes, "yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss" or that with
+// a fraction of up to nine digits, read by hand; false for any other text.
+bool ReadServerDateTime(std::string_view s, os::DateTime& t) {
+    auto digits = [&s](size_t at, size_t count, int& out) {
+        if (at + count > s.size()) return false;
+        out = 0;
+        for (size_t i = at; i < at + count; ++i) {
+            if (s[i] < '0' || s[i] > '9') return false;
+            out = out * 10 + (s[i] - '0');
+        }
+        return true;
+    };
+    auto is = [&s](size_t at, char c) { return at < s.size() && s[at] == c; };
+    if (!digits(0, 4, t.year) || !is(4, '-') || !digits(5, 2, t.month) || !is(7, '-') || !digits(8, 2, t.day))
+        return false;
+    if (s.size() == 10) return true;
+    if (!is(10, ' ') || !digits(11, 2, t.hour) || !is(13, ':') || !digits(14, 2, t.minute) || !is(16, ':') ||
+        !digits(17, 2, t.second))
+        return false;
+    if (s.size() == 19) return true;
+    const size_t fraction = s.size() - 20;
+    if (!is(19, '.') || fraction < 1 || fraction > 9) return false;
+    int ms = 0;
+    // the first three digits are the milliseconds, as "12" is 120
+    for (size_t i = 0; i < 3; ++i) {
+        int d = 0;
+        if (i < fraction && !digits(20 + i, 1, d)) return false;
+        ms = ms * 10 + d;
+    }
+    for (size_t i = 3; i < fraction; ++i) {
+        int d = 0;
+        if (!digits(20 + i, 1, d)) return false;
+    }
+    t.millisecond = ms;
+    return true;
+}
+
+}  // namespace
+
 os::DateTime Field::AsDateTime() const {
     if (!value_) throw AdoError("22002", "the field is null");
     os::DateTime t;
     const std::string& s = *value_;
-    int frac = 0;
-    char fracText[16] = {0};
-    int n = std::sscanf(s.c_str(), "%4d-%2d-%2d %2d:%2d:%2d.%9s", &t.year, &t.month, &t.day, &t.hour,
-                        &t.minute, &t.second, fracText);
-    if (n != 3 && n < 6) throw AdoError("22007", "\"" + s + "\" is not a date and time");
-    if (n == 7) {
-        std::string f(fracText);
-        f = (f + "000").substr(0, 3);
-        frac = std::atoi(f.c_str());
+    if (!ReadServerDateTime(s, t)) {
+        t = os::DateTime{};
+        int frac = 0;
+        char fracText[16] = {0};
+        int n = std::sscanf(s.c_str(), "%4d-%2d-%2d %2d:%2d:%2d.%9s", &t.year, &t.month, &t.day, &t.hour,
+                            &t.minute, &t.second, fracText);
+        if (n != 3 && n < 6) throw AdoError("22007", "\"" + s + "\" is not a date and time");
+        if (n == 7) {
+            std::string f(fracText);
+            f = (f + "000").substr(0, 3);
+            frac = std::atoi(f.c_str());
+        }
+        t.millisecond = frac;
     }
-    t.millisecond = frac;
     if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 ||
         t.second > 60)
         throw AdoError("22007", "\"" + s + "\" is not a date and time");

@@ -674,6 +674,32 @@ TEST_F(AdoLayer, StatementsSurviveCloseAndReopenOfTheirConnection) {
 // A parameter's declared type is the one its value takes: converted where
 // nothing is lost, refused at once otherwise, never a silent NULL. The
 // converted values reach the server as they were meant.
+// The shapes a server writes, and the looser texts read as before.
+TEST(AdoFields, DateAndTimeTexts) {
+    struct Case {
+        const char* text;
+        os::DateTime want;
+    };
+    const Case read[] = {
+        {"2012-06-28", {2012, 6, 28, 0, 0, 0, 0}},
+        {"2012-06-28 13:14:15", {2012, 6, 28, 13, 14, 15, 0}},
+        {"2012-06-28 13:14:15.5", {2012, 6, 28, 13, 14, 15, 500}},
+        {"2012-06-28 13:14:15.123456789", {2012, 6, 28, 13, 14, 15, 123}},
+        {"2012-6-28 3:14:15", {2012, 6, 28, 3, 14, 15, 0}},
+        {"2012-06-28 13:14:15.12ab", {2012, 6, 28, 13, 14, 15, 12}},
+    };
+    for (const Case& c : read) {
+        const os::DateTime t = Field(std::string(c.text)).AsDateTime();
+        EXPECT_EQ(std::vector<int>({c.want.year, c.want.month, c.want.day, c.want.hour, c.want.minute,
+                                    c.want.second, c.want.millisecond}),
+                  std::vector<int>({t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond}))
+            << c.text;
+    }
+    for (const char* text : {"0000-00-00 00:00:00", "2012-13-01", "2012-06-28 13:14", "2012-06-28 24:00:00",
+                             "", "yesterday"})
+        EXPECT_THROW(Field(std::string(text)).AsDateTime(), AdoError) << text;
+}
+
 TEST(AdoParameters, ADeclaredTypeConvertsTheValueOrRefusesIt) {
     test::StandDatabase db("ado_types_" + std::to_string(::getpid()), {"scratch.sql"}, "MSDASQL.1");
     Connection conn;
