@@ -18,13 +18,18 @@ struct Candidate {
     std::string code, type;
 };
 
-std::vector<Candidate> ReadCandidates(ado::Query& q) {
+// The codes offered, read up to the first that is `answer` (then the last
+// one, and `found` set): the rows after it are not read.
+std::vector<Candidate> ReadCandidates(ado::Query& q, const std::string& answer, bool& found) {
     std::vector<Candidate> out;
+    found = false;
     for (; !q.Eof(); q.Next()) {
-        Candidate c{os::UpperAscii(os::Trim(q.FieldByName("c_taskcode").AsString())),
-                    q.FieldByName("c_type").AsString()};
+        std::string code = os::UpperAscii(os::Trim(q.FieldByName("c_taskcode").AsString()));
         // a hall without an exit or return code offers no empty code
-        if (!c.code.empty()) out.push_back(std::move(c));
+        if (code.empty()) continue;
+        found = code == answer;
+        out.push_back({std::move(code), q.FieldByName("c_type").AsString()});
+        if (found) break;
     }
     return out;
 }
@@ -62,6 +67,7 @@ bool THallRouter::RouteByHall(const std::string& mobile, std::string& text, std:
         std::string cut, nodeCode;
         bool isType2 = false;
         std::vector<Candidate> candidates;
+        bool answered = false;
         if (node == hall) {
             step = &hallCutFlag_;
             ado::Query& flag = hallCutFlag_.Run({BoundValue::Int(hall)});
@@ -69,7 +75,8 @@ bool THallRouter::RouteByHall(const std::string& mobile, std::string& text, std:
             step = &rootCandidates_;
             candidates = ReadCandidates(
                 rootCandidates_.Run({BoundValue::Int(hall), BoundValue::Int(hall), BoundValue::Int(hall),
-                                     BoundValue::Int(hall), BoundValue::Int(hall), BoundValue::Int(hall)}));
+                                     BoundValue::Int(hall), BoundValue::Int(hall), BoundValue::Int(hall)}),
+                first, answered);
             Trail(observer, hallCutFlag_.Name(), [&] { return "at the root, \"" + cut + "\""; });
         } else {
             step = &currentNode_;
@@ -89,11 +96,12 @@ bool THallRouter::RouteByHall(const std::string& mobile, std::string& text, std:
             step = &nodeCandidates_;
             candidates = ReadCandidates(nodeCandidates_.Run(
                 {BoundValue::Int(hall), BoundValue::Int(hall), BoundValue::Int(hall), BoundValue::Int(node),
-                 BoundValue::Int(hall), BoundValue::Int(parent), BoundValue::Int(hall)}));
+                 BoundValue::Int(hall), BoundValue::Int(parent), BoundValue::Int(hall)}),
+                first, answered);
         }
 
-        for (const Candidate& c : candidates) {
-            if (c.code != first) continue;
+        if (answered) {
+            const Candidate& c = candidates.back();
             hallType = c.type;
             Trail(observer, kAnswer, [&] { return c.code + ", hall type " + c.type; });
             return true;
