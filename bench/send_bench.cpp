@@ -1,8 +1,9 @@
 // Parts per second and client CPU of the send side on the stand: a fixed
 // batch sent through the module's exports with one pipe of 1, 4 and 8 send
-// threads, against a plain program written directly on ODBC that runs the
-// same statements with as many threads, each with its own platform and
-// gateway connection and each statement prepared once per connection. The
+// threads, against a plain program written directly on ODBC that does the
+// same work (splits each claimed message by the module's rules, runs the same
+// statements) with as many threads, each with its own platform and gateway
+// connection and each statement prepared once per connection. The
 // runs are interleaved (module and plain loop at each thread count, which goes
 // first alternating, then the next count, then the next repetition) and
 // summed up as min / median / max.
@@ -294,11 +295,11 @@ struct Part {
     std::int64_t serial = 0;
 };
 
-// One send thread's work: claim a batch, then per part the send serial, the
-// tb_queue insert and the archive call.
+// One send thread's work: claim a batch, split each message by the module's
+// rules, then per part the send serial, the tb_queue insert and the archive
+// call.
 void SendThread(const std::string& platformConn, const std::string& gatewayConn, int threadNo,
-                const std::unordered_map<std::int64_t, std::vector<std::string>>& parts,
-                const GatewayInsert& shape) {
+                const TSmsRules* rules, const GatewayInsert& shape) {
     bench::OdbcConnection plat(platformConn), gw(gatewayConn);
 
     Statement claim(plat, "{call pkg_sms_send.getUnsendSms(?, ?, ?, ?, ?, ?, ?, ?)}");
@@ -321,7 +322,8 @@ void SendThread(const std::string& platformConn, const std::string& gatewayConn,
     claim.Bind(8, specify);
     std::int64_t claimedSerial = 0;
     char claimedMobile[64] = {0};
-    SQLLEN serialInd = 0, mobileInd = 0;
+    std::vector<char> claimedContent(8192);  // 4,000 characters of two bytes at most
+    SQLLEN serialInd = 0, mobileInd = 0, contentInd = 0;
 
     Statement serial(plat, "select seq_smssendarchive_sendserial.nextval as isendserial from dual");
     std::int64_t sendSerial = 0;
@@ -355,20 +357,32 @@ void SendThread(const std::string& platformConn, const std::string& gatewayConn,
     archive.Bind(11, adContent);
     archive.Bind(12, splitCount);
 
-    std::vector<std::pair<std::int64_t, std::string>> rows;
+    struct Claimed {
+        std::int64_t serial;
+        std::string mobile, content;
+    };
+    std::vector<Claimed> rows;
+    std::vector<std::string> texts;
+    TSMSInfo info;
     for (;;) {
         claim.Execute();
         Check(SQLBindCol(claim.handle, 1, SQL_C_SBIGINT, &claimedSerial, 0, &serialInd), SQL_HANDLE_STMT,
               claim.handle, "SQLBindCol");
         Check(SQLBindCol(claim.handle, 2, SQL_C_CHAR, claimedMobile, sizeof claimedMobile, &mobileInd),
               SQL_HANDLE_STMT, claim.handle, "SQLBindCol");
+        Check(SQLBindCol(claim.handle, 3, SQL_C_CHAR, claimedContent.data(),
+                         static_cast<SQLLEN>(claimedContent.size()), &contentInd),
+              SQL_HANDLE_STMT, claim.handle, "SQLBindCol");
         rows.clear();
-        while (SQLFetch(claim.handle) == SQL_SUCCESS) rows.emplace_back(claimedSerial, claimedMobile);
+        while (SQLFetch(claim.handle) == SQL_SUCCESS)
+            rows.push_back({claimedSerial, claimedMobile, contentInd > 0 ? claimedContent.data() : ""});
         claim.Finish();
         if (rows.empty()) return;
 
-        for (const auto& [rowSerial, mobile] : rows) {
-            const std::vector<std::string>& texts = parts.at(rowSerial);
+        for (const auto& [rowSerial, mobile, text] : rows) {
+            texts.clear();
+            ResetInfo(info);
+            SplitMessage(rules, texts, text, info);
             const int n = static_cast<int>(texts.size());
             serialText.Set(std::to_string(rowSerial));
             values[0].Set(mobile);
@@ -405,17 +419,9 @@ Result RunPlain(const Batch& batch, int threads) {
                           {"gateway_queue.sql", "gateway_13.sql", "gateway_oracle.sql"}, "MSDAORA.1");
     Seed(platform, batch);
 
-    // The part texts, made before the clock starts with the rules the module
-    // splits by, so that both runs insert the same rows.
+    // the rules the module splits by, so that both runs insert the same rows
     const std::string logDir = LogDir(tag);
     host_tool::HostRecords records(Settings(platform.ConnStr(), logDir));
-    std::unordered_map<std::int64_t, std::vector<std::string>> parts;
-    for (const auto& row : platform.Rows("select l_serialno, c_content from tsms_send")) {
-        TSMSInfo info;
-        ResetInfo(info);
-        std::vector<std::string>& p = parts[std::stoll(row.at(0))];
-        SplitMessage(records.Context()->SmsRules, p, row.at(1), info);
-    }
     const std::string endTime =
         FormatDateTime("yyyy-mm-dd", os::ToLocal(os::Now() + std::chrono::hours(24 * 30))) + " 23:59:59";
     // the module's statement for the interface 1.3 gateway reached with an
@@ -444,7 +450,8 @@ Result RunPlain(const Batch& batch, int threads) {
     for (int t = 0; t < threads; ++t) {
         pool.emplace_back([&, t] {
             try {
-                plain::SendThread(platform.ConnStr(), gateway.ConnStr(), t + 1, parts, shape);
+                plain::SendThread(platform.ConnStr(), gateway.ConnStr(), t + 1, records.Context()->SmsRules,
+                                  shape);
             } catch (const std::exception& e) {
                 problems[static_cast<size_t>(t)] = e.what();
             }
@@ -565,7 +572,8 @@ int main(int argc, char** argv) {
                 std::snprintf(afterRatio, sizeof afterRatio, "%.2f", ratio(s.median));
             }
             std::printf(
-                "| %d | %.0f / %.0f / %.0f | %s | %.0f / %.0f / %.0f | %.2f | %s | %.3f / %.3f / %.3f | %.3f / "
+                "| %d | %.0f / %.0f / %.0f | %s | %.0f / %.0f / %.0f | %.2f | %s | %.3f / %.3f / %.3f | %.3f "
+                "/ "
                 "%.3f / %.3f | %.2f |\n",
                 threads, m.min, m.median, m.max, after, p.min, p.median, p.max, ratio(m.median), afterRatio,
                 mc.min, mc.median, mc.max, pc.min, pc.median, pc.max, mc.median / pc.median);
