@@ -26,7 +26,8 @@ struct Statement;
 
 // The whole text of a column of the fetched row; false for NULL.
 bool ReadText(Statement& st, SQLUSMALLINT column, std::string& out);
-std::string ColumnName(Statement& st, SQLUSMALLINT column);
+// The column's name, and its declared size when `size` is given.
+std::string ColumnName(Statement& st, SQLUSMALLINT column, SQLULEN* size = nullptr);
 // A failure's diagnostics as the server still tells them on its connection
 // (MariaDB and MySQL); empty when it cannot.
 std::vector<Diagnostic> AskServer(SQLHDBC dbc);
@@ -134,7 +135,7 @@ struct Cursor {
     std::vector<Row> rows;  // kept in memory
     size_t position = 0;
     bool active = false, eof = true, empty = true;
-    bool keep = true;  // read into memory, not closed, when another statement runs
+    bool keep = true;            // read into memory, not closed, when another statement runs
     bool distinctNames = false;  // of the columns: a name lookup may start anywhere
     size_t nameHint = 0;         // where the next name lookup starts
 

@@ -112,12 +112,13 @@ bool ReadText(Statement& st, SQLUSMALLINT column, std::string& out) {
     }
 }
 
-std::string ColumnName(Statement& st, SQLUSMALLINT column) {
+std::string ColumnName(Statement& st, SQLUSMALLINT column, SQLULEN* size) {
     SQLCHAR name[256] = {0};
     SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
-    SQLULEN size = 0;
-    if (!Ok(SQLDescribeCol(st.handle, column, name, sizeof name, &len, &type, &size, &digits, &nullable)))
+    SQLULEN declared = 0;
+    if (!Ok(SQLDescribeCol(st.handle, column, name, sizeof name, &len, &type, &declared, &digits, &nullable)))
         st.Fail("SQLDescribeCol");
+    if (size) *size = declared;
     return reinterpret_cast<char*>(name);
 }
 

@@ -301,13 +301,9 @@ void Statement::Describe(SQLSMALLINT count) {
     Unbind();
     columns.assign(static_cast<size_t>(count), Column{});
     for (SQLUSMALLINT i = 1; i <= count; ++i) {
-        SQLCHAR name[256] = {0};
-        SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
-        if (!Ok(SQLDescribeCol(handle, i, name, sizeof name, &len, &type, &size, &digits, &nullable)))
-            Fail("SQLDescribeCol");
         Column& c = columns[i - 1];
-        c.name = reinterpret_cast<char*>(name);
+        c.name = ColumnName(*this, i, &size);
         // room for the declared width in a code page of up to four bytes a
         // character; a longer value still comes whole, and widens the buffer
         c.buffer.assign(std::clamp<size_t>(static_cast<size_t>(size) * 4, 32, 4096) + 1, '\0');

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/format.h"
+#include "os/ascii.h"
 #include "os/clock.h"
 #include "os/text.h"
 
@@ -20,12 +21,6 @@ std::u16string Wide(const TWideChar* text) {
 
 std::string_view Narrow(const char* text) {
     return text ? std::string_view(text) : std::string_view();
-}
-
-bool IsAscii(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
 }
 
 int Length(const std::u16string& text) {
@@ -95,10 +90,10 @@ void ResetInfo(TSMSInfo& info) {
 Carrier CarrierOf(const TSmsRules* rules, std::string_view number) {
     // Every send looks a number up: plain ASCII on both sides is matched as
     // it stands, since code page 936 leaves ASCII as it is.
-    if (rules && IsAscii(number)) {
+    if (rules && os::IsAscii(number)) {
         const std::string_view lists[3] = {Narrow(rules->MobilePrefixes), Narrow(rules->UnicomPrefixes),
                                            Narrow(rules->TelecomPrefixes)};
-        if (IsAscii(lists[0]) && IsAscii(lists[1]) && IsAscii(lists[2])) {
+        if (os::IsAscii(lists[0]) && os::IsAscii(lists[1]) && os::IsAscii(lists[2])) {
             if (number.empty()) return Carrier::Other;
             for (std::size_t width : {std::size_t{3}, std::size_t{4}}) {
                 const std::string_view head = number.substr(0, width);

@@ -11,6 +11,12 @@ char UpperOf(char c) {
 
 }  // namespace
 
+bool IsAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 std::string_view TrimView(std::string_view text) {
     while (!text.empty() && IsAsciiBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsAsciiBlank(text.back())) text.remove_suffix(1);

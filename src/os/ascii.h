@@ -8,6 +8,9 @@
 
 namespace veldar::os {
 
+// No byte of a double-byte character: every byte below 0x80.
+bool IsAscii(std::string_view text);
+
 // Blanks and control characters: every byte up to 0x20.
 constexpr bool IsAsciiBlank(char c) {
     return static_cast<unsigned char>(c) <= 0x20;

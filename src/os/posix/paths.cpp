@@ -33,12 +33,6 @@ bool FileSystemIsCp936() {
     return cp936;
 }
 
-bool IsAscii(const std::string& text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
 }  // namespace
 
 std::string SystemPath(const std::string& path) {
