@@ -103,7 +103,8 @@ class Connection {
 class Field {
   public:
     bool IsNull() const { return !value_.has_value(); }
-    std::string AsString() const { return value_.value_or(std::string()); }
+    std::string AsString() const& { return value_.value_or(std::string()); }
+    std::string AsString() && { return value_ ? std::move(*value_) : std::string(); }
     std::int32_t AsInteger() const;  // raises AdoError when the text is not an integer
     std::int64_t AsInt64() const;
     os::DateTime AsDateTime() const;  // raises when null or unreadable
@@ -131,8 +132,8 @@ class DataSet {
     bool Eof() const;
     bool IsEmpty() const;  // the open result set had no row
     void Next();
-    Field FieldByName(const std::string& name) const;  // case-insensitive; raises when missing
-    Field FieldByIndex(int index) const;               // 0-based
+    Field FieldByName(std::string_view name) const;  // case-insensitive; raises when missing
+    Field FieldByIndex(int index) const;             // 0-based
     // False for rows that are done with before the connection's next
     // statement: that statement closes the set instead of reading the rest.
     void SetKeepRows(bool keep);
@@ -154,7 +155,7 @@ class Query : public DataSet {
     const std::string& Sql() const;
     void ClearParams();
     void AddParam(BoundValue value);
-    void AddParam(std::string text) { AddParam(BoundValue::Text(std::move(text))); }
+    void AddParam(std::string_view text);  // a text, copied at once
 
     void Open();             // runs and positions on the first row
     std::int64_t ExecSQL();  // runs; rows affected
@@ -183,6 +184,9 @@ class StoredProc : public DataSet {
     // any other pair raises AdoError at once, naming the parameter.
     void CreateParameter(std::string_view name, DataType type, Direction direction, int size,
                          const BoundValue& value);
+    // The same with a text, copied at once.
+    void CreateParameter(std::string_view name, DataType type, Direction direction, int size,
+                         std::string_view text);
 
     // Output parameters are readable afterwards. A driver that does not hand
     // them back through the bound buffers is read from a result set of the

@@ -97,6 +97,9 @@ struct Slot {
     // `value` in the declared type; raises when that would lose or invent
     // anything.
     void Assign(const BoundValue& value, DataType declared);
+    // A text given as `given` (a text or a date and time's text).
+    void AssignText(std::string_view value, DataType given, DataType declared);
+    void AssignInteger(std::int64_t value, DataType declared);
     std::string Describe() const;
     std::optional<std::string> OutputText() const;  // after an execution
 };
@@ -146,7 +149,7 @@ struct Cursor {
     // Reads every row not yet walked into memory and frees the statement.
     void Keep();
     Field ByIndex(int index);
-    Field ByName(const std::string& name);
+    Field ByName(std::string_view name);
     size_t Width() const;
 
   private:

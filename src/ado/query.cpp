@@ -25,6 +25,9 @@ void Query::ClearParams() {
 void Query::AddParam(BoundValue value) {
     impl_->binder.Add().Assign(value, value.type);
 }
+void Query::AddParam(std::string_view text) {
+    impl_->binder.Add().AssignText(text, DataType::String, DataType::String);
+}
 
 void Query::Open() {
     detail::Statement& st = rows_->statement;

@@ -123,6 +123,7 @@ std::string ColumnName(Statement& st, SQLUSMALLINT column, SQLULEN* size) {
 }
 
 void Cursor::Reset() {
+    if (!active && !live && !columns) return;  // every execution resets first: mostly done already
     if (live) {
         if (live->core->walking == this) live->core->walking = nullptr;
         live->CloseCursor();
@@ -259,7 +260,7 @@ Field Cursor::ByIndex(int index) {
     return Field(rows[position][static_cast<size_t>(index)]);
 }
 
-Field Cursor::ByName(const std::string& name) {
+Field Cursor::ByName(std::string_view name) {
     // callers mostly ask for a row's fields in their order, so the search
     // starts after the last one found; where two columns share a name it
     // starts at the first, which is the one a name stands for
@@ -271,7 +272,7 @@ Field Cursor::ByName(const std::string& name) {
         nameHint = i + 1 < width ? i + 1 : 0;
         return ByIndex(static_cast<int>(i));
     }
-    throw AdoError("42S22", "field \"" + name + "\" not found");
+    throw AdoError("42S22", "field \"" + std::string(name) + "\" not found");
 }
 
 }  // namespace detail
@@ -295,7 +296,7 @@ bool DataSet::IsEmpty() const {
 void DataSet::Next() {
     rows_->cursor.Next();
 }
-Field DataSet::FieldByName(const std::string& name) const {
+Field DataSet::FieldByName(std::string_view name) const {
     return rows_->cursor.ByName(name);
 }
 Field DataSet::FieldByIndex(int index) const {

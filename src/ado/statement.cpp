@@ -29,47 +29,69 @@ std::string Label(const std::string& name) {
 }  // namespace
 
 void Slot::Assign(const BoundValue& value, DataType declared) {
+    if (value.type == DataType::Integer) {
+        AssignInteger(value.integer, declared);
+    } else if (value.text) {
+        AssignText(*value.text, value.type, declared);
+    } else {
+        type = declared;
+        integer = 0;
+        text.clear();
+        null = true;
+    }
+}
+
+void Slot::AssignInteger(std::int64_t value, DataType declared) {
     type = declared;
+    null = false;
     integer = 0;
+    switch (declared) {
+        case DataType::Integer:
+            text.clear();
+            integer = value;
+            return;
+        case DataType::String:
+            text = std::to_string(value);
+            return;
+        case DataType::DateTime:
+            break;
+    }
     text.clear();
-    null = value.type != DataType::Integer && !value.text;
-    if (null) return;
+    throw AdoError("07006", Label(name) + ": " + TypeName(DataType::Integer) + " cannot be bound as " +
+                                TypeName(declared));
+}
+
+void Slot::AssignText(std::string_view value, DataType given, DataType declared) {
+    type = declared;
+    null = false;
+    integer = 0;
     auto refuse = [&](const char* state, const std::string& why) {
+        text.clear();
         throw AdoError(state, Label(name) + ": " + why);
     };
     switch (declared) {
         case DataType::Integer: {
-            if (value.type == DataType::Integer) {
-                integer = value.integer;
-                return;
-            }
-            if (value.type == DataType::DateTime)
-                refuse("07006", "a date and time cannot be bound as an integer");
-            const std::string& t = *value.text;
-            auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), integer);
-            if (t.empty() || ec != std::errc() || end != t.data() + t.size())
-                refuse("22018", "\"" + t + "\" is not an integer");
+            text.clear();
+            if (given == DataType::DateTime) refuse("07006", "a date and time cannot be bound as an integer");
+            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), integer);
+            if (value.empty() || ec != std::errc() || end != value.data() + value.size())
+                refuse("22018", "\"" + std::string(value) + "\" is not an integer");
             return;
         }
         case DataType::String:
             // assigned in place: the buffer bound last time stays where the driver reads it
-            if (value.type == DataType::Integer)
-                text = std::to_string(value.integer);
-            else
-                text.assign(*value.text);
+            text.assign(value);
             return;
         case DataType::DateTime:
-            if (value.type == DataType::Integer)
-                refuse("07006", "an integer cannot be bound as a date and time");
             try {
-                Field(value.text).AsDateTime();
+                Field(std::string(value)).AsDateTime();
             } catch (const AdoError&) {
-                refuse("22007", "\"" + *value.text + "\" is not a date and time");
+                refuse("22007", "\"" + std::string(value) + "\" is not a date and time");
             }
-            text = *value.text;
+            text.assign(value);
             return;
     }
-    refuse("07006", std::string(TypeName(value.type)) + " cannot be bound here");
+    refuse("07006", std::string(TypeName(given)) + " cannot be bound here");
 }
 
 std::string Slot::Describe() const {

@@ -1,5 +1,8 @@
 #include "os/ascii.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "os/text.h"
 
 namespace veldar::os {
@@ -12,8 +15,16 @@ char UpperOf(char c) {
 }  // namespace
 
 bool IsAscii(std::string_view text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    // eight bytes at a time: every send looks at the carriers' prefix lists
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & kHighBits) return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
     return true;
 }
 
@@ -37,6 +48,7 @@ std::string UpperAscii(std::string_view text) {
 
 bool SameAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    if (a == b) return true;  // the usual case: a name written as the server writes it
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (IsLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
             if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;

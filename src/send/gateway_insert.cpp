@@ -1,23 +1,38 @@
 #include "send/gateway_insert.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "os/ascii.h"
 
 namespace veldar {
+namespace {
+
+enum class Stands : std::uint32_t { Null, Now, Marker };
+
+// How a value stands in the statement: null, the current time, or a marker.
+Stands HowItStands(std::string_view value, std::string_view kind) {
+    if (value.empty()) return Stands::Null;
+    if (kind == "date" && value == "sysdate") return Stands::Now;
+    return Stands::Marker;
+}
+
+}  // namespace
 
 std::string_view SqlValue(std::string_view value, std::string_view kind, GatewayKind gatewayKind,
                           std::vector<std::string>& values) {
-    if (value.empty()) return "null";
-    if (kind == "date") {
-        if (value == "sysdate") {
+    switch (HowItStands(value, kind)) {
+        case Stands::Null:
+            return "null";
+        case Stands::Now:
             if (gatewayKind == GatewayKind::SqlServer) return "getdate()";
             if (gatewayKind == GatewayKind::Odbc) return "now()";
             return "sysdate";
-        }
-        values.emplace_back(value);
-        if (gatewayKind == GatewayKind::Oracle) return "to_date(?, 'yyyy-mm-dd hh24:mi:ss')";
-        return "?";
+        case Stands::Marker:
+            break;
     }
     values.emplace_back(value);
+    if (kind == "date" && gatewayKind == GatewayKind::Oracle) return "to_date(?, 'yyyy-mm-dd hh24:mi:ss')";
     return "?";
 }
 
@@ -27,31 +42,46 @@ const char* Param2Probe(GatewayKind gatewayKind) {
                : "SELECT * FROM COL WHERE UPPER(TNAME) = 'TB_QUEUE' AND UPPER(CNAME) = 'PARAM2'";
 }
 
-GatewayInsert BuildInsert(GatewayKind gatewayKind, bool hasParam2, std::string_view phone,
-                          std::string_view msg, std::string_view sendId, std::string_view sendSerial,
-                          std::string_view beginTime, std::string_view endTime, std::string_view xtbs) {
-    GatewayInsert insert;
+void BuildInsert(GatewayInsert& insert, GatewayKind gatewayKind, bool hasParam2, std::string_view phone,
+                 std::string_view msg, std::string_view sendId, std::string_view sendSerial,
+                 std::string_view beginTime, std::string_view endTime, std::string_view xtbs) {
+    const std::pair<std::string_view, std::string_view> items[] = {
+        {os::TrimView(phone), "string"},        {msg, "string"},  {os::TrimView(sendId), "string"},
+        {sendSerial, "string"},                 {"sysdate", "date"}, {beginTime, "date"},
+        {endTime, "date"},                      {os::TrimView(xtbs), "string"}};
+    const std::size_t count = hasParam2 ? 8 : 7;
+
+    // Built for every part: the text only when its shape changed, the values in place.
+    std::uint32_t shape = 1u | static_cast<std::uint32_t>(gatewayKind) << 1 | (hasParam2 ? 1u : 0u) << 5;
+    for (std::size_t i = 0; i < count; ++i)
+        shape |= static_cast<std::uint32_t>(HowItStands(items[i].first, items[i].second)) << (6 + 2 * i);
     std::vector<std::string>& v = insert.values;
-    v.reserve(8);
+    if (shape == insert.shape) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            if (HowItStands(items[i].first, items[i].second) == Stands::Marker) v[n++].assign(items[i].first);
+        return;
+    }
+    v.clear();
+    v.reserve(count);
     std::string& sql = insert.sql;
-    sql.reserve(256);  // built for every part: one allocation
     sql = hasParam2 ? "insert into tb_queue \r\n(phone, msg, userid, sid, inserttime, fix_begintime, "
                       "fix_endtime,Param2) \r\nvalues \r\n("
                     : "insert into tb_queue \r\n(phone, msg, userid, sid, inserttime, fix_begintime, "
                       "fix_endtime) \r\nvalues \r\n(";
-    sql += SqlValue(os::TrimView(phone), "string", gatewayKind, v);
-    for (auto [value, kind] :
-         {std::pair{msg, "string"}, std::pair{os::TrimView(sendId), "string"},
-          std::pair{sendSerial, "string"}, std::pair{std::string_view("sysdate"), "date"},
-          std::pair{beginTime, "date"}, std::pair{endTime, "date"}}) {
-        sql += ", ";
-        sql += SqlValue(value, kind, gatewayKind, v);
-    }
-    if (hasParam2) {
-        sql += ", ";
-        sql += SqlValue(os::TrimView(xtbs), "string", gatewayKind, v);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i) sql += ", ";
+        sql += SqlValue(items[i].first, items[i].second, gatewayKind, v);
     }
     sql += ")";
+    insert.shape = shape;
+}
+
+GatewayInsert BuildInsert(GatewayKind gatewayKind, bool hasParam2, std::string_view phone,
+                          std::string_view msg, std::string_view sendId, std::string_view sendSerial,
+                          std::string_view beginTime, std::string_view endTime, std::string_view xtbs) {
+    GatewayInsert insert;
+    BuildInsert(insert, gatewayKind, hasParam2, phone, msg, sendId, sendSerial, beginTime, endTime, xtbs);
     return insert;
 }
 

@@ -3,6 +3,7 @@
 // database's own words (its current time, null) stand in the text.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@ const char* Param2Probe(GatewayKind gatewayKind);
 struct GatewayInsert {
     std::string sql;
     std::vector<std::string> values;  // one for each '?', in order
+    std::uint32_t shape = 0;          // what `sql` was built for: dialect, and which values are bound
 
     // The statement and its values, for the log file.
     std::string Describe() const;
@@ -30,6 +32,10 @@ std::string_view SqlValue(std::string_view value, std::string_view kind, Gateway
 
 // `beginTime` and `endTime` are "yyyy-mm-dd hh:mm:ss" or the word "sysdate".
 // Phone, send id and XTBS are trimmed here; the message text goes as it is.
+// Refills `insert` in place, its text built again only when its shape changed.
+void BuildInsert(GatewayInsert& insert, GatewayKind gatewayKind, bool hasParam2, std::string_view phone,
+                 std::string_view msg, std::string_view sendId, std::string_view sendSerial,
+                 std::string_view beginTime, std::string_view endTime, std::string_view xtbs);
 GatewayInsert BuildInsert(GatewayKind gatewayKind, bool hasParam2, std::string_view phone,
                           std::string_view msg, std::string_view sendId, std::string_view sendSerial,
                           std::string_view beginTime, std::string_view endTime, std::string_view xtbs);

@@ -46,7 +46,7 @@ void TSendThread::RaiseJamWarning(const TWarnSet& warnSet) {
         return;
     }
 
-    const std::string batch = OperatorCode() + "KRVTJamWarn" + FormatNow("yyyymmddhhnnsszzz");
+    const std::string batch = std::string(OperatorCode()) + "KRVTJamWarn" + FormatNow("yyyymmddhhnnsszzz");
     int inserted = 0;
     try {
         for (const std::string& number : valid) {

@@ -1,5 +1,6 @@
 // The body of a send thread: one cycle after another, each in its steps (the
 // header's map names them).
+#include <charconv>
 #include <chrono>
 
 #include "common/db_mgr.h"
@@ -18,15 +19,11 @@ namespace {
 constexpr int kIntSize = 10;
 
 std::int64_t ParseInt64(const std::string& text) {
-    std::string t = os::Trim(text);
-    size_t used = 0;
+    std::string_view t = os::TrimView(text);
+    if (t.size() > 1 && t.front() == '+' && t[1] != '-') t.remove_prefix(1);
     std::int64_t value = 0;
-    try {
-        value = std::stoll(t, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (t.empty() || used != t.size())
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
         throw std::runtime_error("'" + text + "' is not a valid integer value");
     return value;
 }
@@ -153,9 +150,8 @@ TSendThread::Step TSendThread::FetchBatch() {
         RetryDeadlockVictim([this] {
             unsendProc_.Close();
             unsendProc_.ClearParameters();
-            auto text = [this](const char* name, int size, std::string value) {
-                unsendProc_.CreateParameter(name, ado::DataType::String, ado::Direction::Input, size,
-                                            ado::BoundValue::Text(std::move(value)));
+            auto text = [this](const char* name, int size, std::string_view value) {
+                unsendProc_.CreateParameter(name, ado::DataType::String, ado::Direction::Input, size, value);
             };
             text("p_pipe", 10, kChannelCode);
             text("p_childPipe", 10, std::to_string(PipeNo));
@@ -180,7 +176,7 @@ bool TSendThread::ReadAllowance(int& allowance) {
         statusQuery_.Close();
         statusQuery_.SetSql(platform_sql::Allowance(ThreadNo));
         statusQuery_.ClearParams();
-        statusQuery_.AddParam(std::string(kChannelCode));
+        statusQuery_.AddParam(kChannelCode);
         statusQuery_.AddParam(std::to_string(PipeNo));
         statusQuery_.AddParam(clientIp_);
         statusQuery_.Open();
@@ -243,9 +239,14 @@ TSendThread::Handled TSendThread::HandleRow(const Row& row, int allowance, int& 
 }
 
 // The end of a part without one of its own: thirty days on, at the day's
-// end; formatted again only when that day changes.
+// end; the local day looked up at most once a second, formatted again only
+// when it changes.
 const std::string& TSendThread::DefaultEnd() {
-    const os::DateTime day = os::ToLocal(os::Now() + std::chrono::hours(24 * 30));
+    const os::Clock::TimePoint now = os::Now();
+    if (!defaultEnd_.empty() && now >= defaultEndAt_ && now - defaultEndAt_ < std::chrono::seconds(1))
+        return defaultEnd_;
+    defaultEndAt_ = now;
+    const os::DateTime day = os::ToLocal(now + std::chrono::hours(24 * 30));
     if (defaultEnd_.empty() || day.day != defaultEndDay_.day || day.month != defaultEndDay_.month ||
         day.year != defaultEndDay_.year) {
         defaultEndDay_ = day;
@@ -260,10 +261,13 @@ int TSendThread::PrepareParts(const Row& row) {
     ResetInfo(smsInfo_);
     smsInfo_.AddAdvert = row.addAdvert;
     const TSmsRules* rules = hostContext_->SmsRules;
-    const Carrier carrier = CarrierOf(rules, row.mobile);
-    const bool asLong =
-        (longMobile_ && longUnicom_ && longTelecom_) || (carrier == Carrier::Mobile && longMobile_) ||
-        (carrier == Carrier::Unicom && longUnicom_) || (carrier == Carrier::Telecom && longTelecom_);
+    // the number's carrier matters only where some carriers, not all, take long messages
+    bool asLong = longMobile_ && longUnicom_ && longTelecom_;
+    if (!asLong && (longMobile_ || longUnicom_ || longTelecom_)) {
+        const Carrier carrier = CarrierOf(rules, row.mobile);
+        asLong = (carrier == Carrier::Mobile && longMobile_) || (carrier == Carrier::Unicom && longUnicom_) ||
+                 (carrier == Carrier::Telecom && longTelecom_);
+    }
     parts_.clear();
     if (!asLong) {
         SplitMessage(rules, parts_, row.content, smsInfo_);
@@ -315,19 +319,19 @@ std::string TSendThread::NextSendSerial() {
 
 bool TSendThread::InsertPart(const Row& row, const std::string& text, const std::string& sendSerial,
                              const std::string& begin, const std::string& end) {
-    const GatewayInsert insert = BuildInsert(gatewayKind_, hasParam2_, row.mobile, text, config_.SendId,
-                                             sendSerial, begin, end, config_.XTBS);
+    BuildInsert(insert_, gatewayKind_, hasParam2_, row.mobile, text, config_.SendId, sendSerial, begin, end,
+                config_.XTBS);
     try {
         insertQuery_.Close();
-        insertQuery_.SetSql(insert.sql);
+        insertQuery_.SetSql(insert_.sql);
         insertQuery_.ClearParams();
-        for (const std::string& value : insert.values) insertQuery_.AddParam(value);
+        for (const std::string& value : insert_.values) insertQuery_.AddParam(value);
         insertQuery_.ExecSQL();
         SentCount.fetch_add(1);
         return true;
     } catch (const std::exception& e) {
         PartFailed(e, Format(GBK("发送短信失败: %s."), e.what()), &TSendThread::CheckGateway,
-                   insert.Describe());
+                   insert_.Describe());
         return false;
     }
 }
@@ -395,9 +399,8 @@ void TSendThread::Archive(const Row& row, const std::string& sendSerial, int ord
             archiveProc_.SetProcName(config_.MonthMax < 1 ? "pkg_sms_send.sendArchive"
                                                           : "pkg_sms_send.sendArchive_2");
             archiveProc_.ClearParameters();
-            auto str = [this](const char* name, int size, std::string value) {
-                archiveProc_.CreateParameter(name, ado::DataType::String, ado::Direction::Input, size,
-                                             ado::BoundValue::Text(std::move(value)));
+            auto str = [this](const char* name, int size, std::string_view value) {
+                archiveProc_.CreateParameter(name, ado::DataType::String, ado::Direction::Input, size, value);
             };
             auto num = [this](const char* name, std::int64_t value) {
                 archiveProc_.CreateParameter(name, ado::DataType::Integer, ado::Direction::Input, kIntSize,
@@ -435,9 +438,8 @@ void TSendThread::Resend(const Row& row, bool isLast, const std::string& text) {
             resendProc_.Close();
             resendProc_.ClearParameters();
             resendProc_.CreateParameter("p_serial", ado::DataType::String, ado::Direction::Input, 100,
-                                        ado::BoundValue::Text(std::to_string(row.serial)));
-            resendProc_.CreateParameter("p_content", ado::DataType::String, ado::Direction::Input, 4000,
-                                        ado::BoundValue::Text(text));
+                                        std::to_string(row.serial));
+            resendProc_.CreateParameter("p_content", ado::DataType::String, ado::Direction::Input, 4000, text);
             resendProc_.CreateParameter("p_del", ado::DataType::Integer, ado::Direction::Input, kIntSize,
                                         ado::BoundValue::Int(isLast ? 1 : 0));
             resendProc_.ExecProc();
@@ -453,14 +455,12 @@ void TSendThread::SignCount(int sentThisCycle) {
         signProc_.Close();
         signProc_.SetProcName("pkg_sms_send.sign_threadsendcnt");
         signProc_.ClearParameters();
-        auto text = [this](const char* name, std::string value) {
-            signProc_.CreateParameter(name, ado::DataType::String, ado::Direction::Input, 10,
-                                      ado::BoundValue::Text(std::move(value)));
+        auto text = [this](const char* name, std::string_view value) {
+            signProc_.CreateParameter(name, ado::DataType::String, ado::Direction::Input, 10, value);
         };
         text("p_pipe", kChannelCode);
         text("p_childpipe", std::to_string(PipeNo));
-        signProc_.CreateParameter("p_clientip", ado::DataType::String, ado::Direction::Input, 50,
-                                  ado::BoundValue::Text(clientIp_));
+        signProc_.CreateParameter("p_clientip", ado::DataType::String, ado::Direction::Input, 50, clientIp_);
         text("p_threadno", std::to_string(ThreadNo));
         signProc_.CreateParameter("p_sendcnt", ado::DataType::Integer, ado::Direction::Input, kIntSize,
                                   ado::BoundValue::Int(sentThisCycle));
@@ -471,7 +471,7 @@ void TSendThread::SignCount(int sentThisCycle) {
     }
 }
 
-std::string TSendThread::OperatorCode() const {
+std::string_view TSendThread::OperatorCode() const {
     const TOperatorInfo* op = hostContext_->OperatorInfo;
     return op && op->OperatorCode ? op->OperatorCode : "";
 }

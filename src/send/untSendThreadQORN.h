@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ado/ado.h"
@@ -28,6 +29,7 @@
 #include "config/untQORNConfig.h"
 #include "os/clock.h"
 #include "os/thread.h"
+#include "send/gateway_insert.h"
 #include "veldar/host_records.h"
 
 namespace veldar {
@@ -96,7 +98,7 @@ class TSendThread : public os::Thread {
     void SignCount(int sentThisCycle);
     bool ProbeParam2();
     void RaiseJamWarning(const TWarnSet& warnSet);
-    std::string OperatorCode() const;
+    std::string_view OperatorCode() const;
     bool Lost(const std::exception& e) const;
 
     THostContext* const hostContext_;
@@ -119,6 +121,7 @@ class TSendThread : public os::Thread {
     ado::Connection gatewayConn_;
     ado::Query gatewayCheckQuery_;
     ado::Query insertQuery_;
+    GatewayInsert insert_;  // the last part's, refilled for the next
     ado::Query queueCountQuery_;
     ado::Query warnQuery_;
 
@@ -127,6 +130,7 @@ class TSendThread : public os::Thread {
     int signLength_ = 0;
     bool hasParam2_ = false;
     os::DateTime defaultEndDay_{};
+    os::Clock::TimePoint defaultEndAt_{};  // when defaultEndDay_ was looked up
     std::string defaultEnd_;  // of defaultEndDay_
     os::Clock::TimePoint cycleStart_{};
     os::Clock::TimePoint lastWarning_{};

@@ -70,6 +70,22 @@ TEST(Ascii, SameAsciiIgnoresOnlyTheCaseOfAsciiLetters) {
     for (const auto& c : cases) EXPECT_EQ(SameAscii(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
 
+// A byte of 0x80 or above anywhere, in the words read eight at a time or in
+// the bytes after them.
+TEST(Ascii, IsAsciiFindsAHighByteAtAnyPlace) {
+    EXPECT_TRUE(IsAscii(""));
+    const std::string plain = "0123456789abcdefghijklmnopq\x7F";
+    EXPECT_TRUE(IsAscii(plain));
+    for (std::size_t at = 0; at < plain.size(); ++at) {
+        for (const char high : {'\x80', '\xFF'}) {
+            std::string text = plain;
+            text[at] = high;
+            EXPECT_FALSE(IsAscii(text)) << "at " << at;
+            EXPECT_TRUE(IsAscii(std::string_view(text).substr(at + 1))) << "after " << at;
+        }
+    }
+}
+
 TEST(Ascii, KeyValueReadsPlainAndBracedValues) {
     const struct {
         const char* text;

@@ -136,6 +136,35 @@ TEST(GatewayInsert, SqlValueKinds) {
     }
 }
 
+// One insert refilled part after part reads as a fresh one each time, through
+// every change of dialect, of PARAM2 and of which values are bound.
+TEST(GatewayInsert, ARefilledInsertIsTheFreshOne) {
+    struct Part {
+        GatewayKind kind;
+        bool param2;
+        const char *phone, *msg, *sendId, *serial, *begin, *end, *xtbs;
+    } const parts[] = {
+        {GatewayKind::Oracle, true, "135", "first text", "id", "1", "sysdate", "2012-07-28 23:59:59", "x"},
+        {GatewayKind::Oracle, true, "136", "second, longer text of the part", "id", "2", "sysdate",
+         "2012-07-29 23:59:59", "x"},
+        {GatewayKind::Oracle, true, "137", "m", "", "3", "sysdate", "2012-07-29 23:59:59", "x"},
+        {GatewayKind::Oracle, true, "137", "m", "id", "4", "2012-06-28 00:00:00", "sysdate", ""},
+        {GatewayKind::Oracle, false, "137", "m", "id", "5", "2012-06-28 00:00:00", "sysdate", "x"},
+        {GatewayKind::SqlServer, false, "137", "m", "id", "6", "2012-06-28 00:00:00", "sysdate", "x"},
+        {GatewayKind::SqlServer, false, "", "", "", "", "", "", ""},
+        {GatewayKind::SqlServer, false, "138", "back", "id", "7", "2012-06-28 00:00:00", "sysdate", "x"},
+    };
+    GatewayInsert refilled;
+    for (const Part& p : parts) {
+        SCOPED_TRACE(p.serial);
+        BuildInsert(refilled, p.kind, p.param2, p.phone, p.msg, p.sendId, p.serial, p.begin, p.end, p.xtbs);
+        const GatewayInsert fresh =
+            BuildInsert(p.kind, p.param2, p.phone, p.msg, p.sendId, p.serial, p.begin, p.end, p.xtbs);
+        EXPECT_EQ(fresh.sql, refilled.sql);
+        EXPECT_EQ(fresh.values, refilled.values);
+    }
+}
+
 TEST(GatewayInsert, DescribeShowsStatementAndValues) {
     GatewayInsert ins = BuildInsert(GatewayKind::SqlServer, false, "135", "a'b", "", "9", "sysdate",
                                     "2012-07-28 23:59:59", "");
