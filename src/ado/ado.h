@@ -187,6 +187,12 @@ class StoredProc : public DataSet {
     // The same with a text, copied at once.
     void CreateParameter(std::string_view name, DataType type, Direction direction, int size,
                          std::string_view text);
+    // A new value for the parameter created `index`-th (from 0) since the
+    // parameters were cleared, in its declared type by the same rules; the
+    // others keep theirs. Raises AdoError when there is no such parameter.
+    void SetParameter(std::size_t index, std::string_view text);
+    void SetParameter(std::size_t index, std::int64_t value);
+    std::size_t ParameterCount() const;
 
     // Output parameters are readable afterwards. A driver that does not hand
     // them back through the bound buffers is read from a result set of the

@@ -110,6 +110,7 @@ struct Binder {
 
     void Clear() { count = 0; }
     Slot& Add(std::string_view name = {});
+    Slot& At(size_t index);  // one in use; raises when there is none
     bool HasOutputs() const;
     Slot* begin() { return slots.data(); }
     Slot* end() { return slots.data() + count; }

@@ -23,7 +23,13 @@ void Query::ClearParams() {
     impl_->binder.Clear();
 }
 void Query::AddParam(BoundValue value) {
-    impl_->binder.Add().Assign(value, value.type);
+    detail::Slot& s = impl_->binder.Add();
+    try {
+        s.Assign(value, value.type);
+    } catch (...) {
+        impl_->binder.count--;  // the statement keeps the parameters it had
+        throw;
+    }
 }
 void Query::AddParam(std::string_view text) {
     impl_->binder.Add().AssignText(text, DataType::String, DataType::String);

@@ -265,11 +265,11 @@ Field Cursor::ByName(std::string_view name) {
     // starts after the last one found; where two columns share a name it
     // starts at the first, which is the one a name stands for
     const size_t width = Width();
-    const size_t start = distinctNames ? nameHint : 0;
-    for (size_t k = 0; k < width; ++k) {
-        const size_t i = (start + k) % width;
+    size_t i = distinctNames ? nameHint : 0;
+    for (size_t k = 0; k < width; ++k, ++i) {
+        if (i >= width) i = 0;
         if (!os::SameAscii((*columns)[i].name, name)) continue;
-        nameHint = i + 1 < width ? i + 1 : 0;
+        nameHint = i + 1;
         return ByIndex(static_cast<int>(i));
     }
     throw AdoError("42S22", "field \"" + std::string(name) + "\" not found");

@@ -41,57 +41,53 @@ void Slot::Assign(const BoundValue& value, DataType declared) {
     }
 }
 
+// Both refuse before they change anything: a refused value leaves the slot as it was.
 void Slot::AssignInteger(std::int64_t value, DataType declared) {
+    if (declared == DataType::DateTime)
+        throw AdoError("07006", Label(name) + ": " + TypeName(DataType::Integer) + " cannot be bound as " +
+                                    TypeName(declared));
     type = declared;
     null = false;
-    integer = 0;
-    switch (declared) {
-        case DataType::Integer:
-            text.clear();
-            integer = value;
-            return;
-        case DataType::String:
-            text = std::to_string(value);
-            return;
-        case DataType::DateTime:
-            break;
+    if (declared == DataType::Integer) {
+        integer = value;
+        text.clear();
+    } else {
+        integer = 0;
+        text = std::to_string(value);
     }
-    text.clear();
-    throw AdoError("07006", Label(name) + ": " + TypeName(DataType::Integer) + " cannot be bound as " +
-                                TypeName(declared));
 }
 
 void Slot::AssignText(std::string_view value, DataType given, DataType declared) {
-    type = declared;
-    null = false;
-    integer = 0;
+    if (declared == DataType::String) {  // the usual case, which nothing refuses
+        type = declared;
+        null = false;
+        integer = 0;
+        text.assign(value);  // in place: the buffer bound last time stays where the driver reads it
+        return;
+    }
     auto refuse = [&](const char* state, const std::string& why) {
-        text.clear();
         throw AdoError(state, Label(name) + ": " + why);
     };
-    switch (declared) {
-        case DataType::Integer: {
-            text.clear();
-            if (given == DataType::DateTime) refuse("07006", "a date and time cannot be bound as an integer");
-            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), integer);
-            if (value.empty() || ec != std::errc() || end != value.data() + value.size())
-                refuse("22018", "\"" + std::string(value) + "\" is not an integer");
-            return;
+    std::int64_t number = 0;
+    if (declared == DataType::Integer) {
+        if (given == DataType::DateTime) refuse("07006", "a date and time cannot be bound as an integer");
+        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+        if (value.empty() || ec != std::errc() || end != value.data() + value.size())
+            refuse("22018", "\"" + std::string(value) + "\" is not an integer");
+    } else {
+        try {
+            Field(std::string(value)).AsDateTime();
+        } catch (const AdoError&) {
+            refuse("22007", "\"" + std::string(value) + "\" is not a date and time");
         }
-        case DataType::String:
-            // assigned in place: the buffer bound last time stays where the driver reads it
-            text.assign(value);
-            return;
-        case DataType::DateTime:
-            try {
-                Field(std::string(value)).AsDateTime();
-            } catch (const AdoError&) {
-                refuse("22007", "\"" + std::string(value) + "\" is not a date and time");
-            }
-            text.assign(value);
-            return;
     }
-    refuse("07006", std::string(TypeName(given)) + " cannot be bound here");
+    type = declared;
+    null = false;
+    integer = number;
+    if (declared == DataType::Integer)
+        text.clear();
+    else
+        text.assign(value);
 }
 
 std::string Slot::Describe() const {
@@ -114,6 +110,11 @@ Slot& Binder::Add(std::string_view name) {
     s.direction = Direction::Input;
     s.size = 0;
     return s;
+}
+
+Slot& Binder::At(size_t index) {
+    if (index >= count) throw AdoError("07009", "no parameter " + std::to_string(index));
+    return slots[index];
 }
 
 bool Binder::HasOutputs() const {
@@ -217,9 +218,8 @@ void Statement::Bind(Binder& binder) {
         } else {
             // the text is read where it stands, its length from the indicator;
             // a declared size never cuts a longer value
-            const size_t capacity =
-                std::max<size_t>({s.text.size(), static_cast<size_t>(std::max(s.size, 0)), 1});
-            s.text.reserve(capacity);
+            const size_t wanted = s.size > 0 ? static_cast<size_t>(s.size) : 1;
+            if (s.text.capacity() < wanted) s.text.reserve(wanted);
             s.indicator = sendNull ? SQL_NULL_DATA : static_cast<SQLLEN>(s.text.size());
             address = s.text.data();
             length = static_cast<SQLLEN>(s.text.capacity() + 1);

@@ -75,6 +75,20 @@ void StoredProc::CreateParameter(std::string_view name, DataType type, Direction
             [&](detail::Slot& s) { s.AssignText(text, DataType::String, type); });
 }
 
+void StoredProc::SetParameter(std::size_t index, std::string_view text) {
+    detail::Slot& s = impl_->binder.At(index);
+    s.AssignText(text, DataType::String, s.type);
+}
+
+void StoredProc::SetParameter(std::size_t index, std::int64_t value) {
+    detail::Slot& s = impl_->binder.At(index);
+    s.AssignInteger(value, s.type);
+}
+
+std::size_t StoredProc::ParameterCount() const {
+    return impl_->binder.count;
+}
+
 void StoredProc::ExecProc() {
     detail::Statement& st = rows_->statement;
     detail::Binder& binder = impl_->binder;

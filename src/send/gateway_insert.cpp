@@ -1,7 +1,6 @@
 #include "send/gateway_insert.h"
 
 #include <cstdint>
-#include <utility>
 
 #include "os/ascii.h"
 
@@ -11,17 +10,14 @@ namespace {
 enum class Stands : std::uint32_t { Null, Now, Marker };
 
 // How a value stands in the statement: null, the current time, or a marker.
-Stands HowItStands(std::string_view value, std::string_view kind) {
+Stands HowItStands(std::string_view value, bool date) {
     if (value.empty()) return Stands::Null;
-    if (kind == "date" && value == "sysdate") return Stands::Now;
+    if (date && value == "sysdate") return Stands::Now;
     return Stands::Marker;
 }
 
-}  // namespace
-
-std::string_view SqlValue(std::string_view value, std::string_view kind, GatewayKind gatewayKind,
-                          std::vector<std::string>& values) {
-    switch (HowItStands(value, kind)) {
+std::string_view Word(Stands stands, bool date, GatewayKind gatewayKind) {
+    switch (stands) {
         case Stands::Null:
             return "null";
         case Stands::Now:
@@ -31,9 +27,18 @@ std::string_view SqlValue(std::string_view value, std::string_view kind, Gateway
         case Stands::Marker:
             break;
     }
-    values.emplace_back(value);
-    if (kind == "date" && gatewayKind == GatewayKind::Oracle) return "to_date(?, 'yyyy-mm-dd hh24:mi:ss')";
+    if (date && gatewayKind == GatewayKind::Oracle) return "to_date(?, 'yyyy-mm-dd hh24:mi:ss')";
     return "?";
+}
+
+}  // namespace
+
+std::string_view SqlValue(std::string_view value, std::string_view kind, GatewayKind gatewayKind,
+                          std::vector<std::string>& values) {
+    const bool date = kind == "date";
+    const Stands stands = HowItStands(value, date);
+    if (stands == Stands::Marker) values.emplace_back(value);
+    return Word(stands, date, gatewayKind);
 }
 
 const char* Param2Probe(GatewayKind gatewayKind) {
@@ -45,21 +50,27 @@ const char* Param2Probe(GatewayKind gatewayKind) {
 void BuildInsert(GatewayInsert& insert, GatewayKind gatewayKind, bool hasParam2, std::string_view phone,
                  std::string_view msg, std::string_view sendId, std::string_view sendSerial,
                  std::string_view beginTime, std::string_view endTime, std::string_view xtbs) {
-    const std::pair<std::string_view, std::string_view> items[] = {
-        {os::TrimView(phone), "string"},        {msg, "string"},  {os::TrimView(sendId), "string"},
-        {sendSerial, "string"},                 {"sysdate", "date"}, {beginTime, "date"},
-        {endTime, "date"},                      {os::TrimView(xtbs), "string"}};
+    struct Item {
+        std::string_view value;
+        bool date;
+    };
+    const Item items[] = {{os::TrimView(phone), false}, {msg, false},      {os::TrimView(sendId), false},
+                          {sendSerial, false},          {"sysdate", true}, {beginTime, true},
+                          {endTime, true},              {os::TrimView(xtbs), false}};
     const std::size_t count = hasParam2 ? 8 : 7;
+    Stands stands[8];
 
     // Built for every part: the text only when its shape changed, the values in place.
     std::uint32_t shape = 1u | static_cast<std::uint32_t>(gatewayKind) << 1 | (hasParam2 ? 1u : 0u) << 5;
-    for (std::size_t i = 0; i < count; ++i)
-        shape |= static_cast<std::uint32_t>(HowItStands(items[i].first, items[i].second)) << (6 + 2 * i);
+    for (std::size_t i = 0; i < count; ++i) {
+        stands[i] = HowItStands(items[i].value, items[i].date);
+        shape |= static_cast<std::uint32_t>(stands[i]) << (6 + 2 * i);
+    }
     std::vector<std::string>& v = insert.values;
     if (shape == insert.shape) {
         std::size_t n = 0;
         for (std::size_t i = 0; i < count; ++i)
-            if (HowItStands(items[i].first, items[i].second) == Stands::Marker) v[n++].assign(items[i].first);
+            if (stands[i] == Stands::Marker) v[n++].assign(items[i].value);
         return;
     }
     v.clear();
@@ -71,7 +82,8 @@ void BuildInsert(GatewayInsert& insert, GatewayKind gatewayKind, bool hasParam2,
                       "fix_endtime) \r\nvalues \r\n(";
     for (std::size_t i = 0; i < count; ++i) {
         if (i) sql += ", ";
-        sql += SqlValue(items[i].first, items[i].second, gatewayKind, v);
+        if (stands[i] == Stands::Marker) v.emplace_back(items[i].value);
+        sql += Word(stands[i], items[i].date, gatewayKind);
     }
     sql += ")";
     insert.shape = shape;

@@ -767,6 +767,57 @@ TEST(AdoParameters, ADeclaredTypeConvertsTheValueOrRefusesIt) {
     }
 }
 
+// A call made once and run again with some values changed in place: each new
+// value takes its parameter's declared type, a refused one leaves the value it
+// had, and the others stay.
+TEST(AdoParameters, SetParameterChangesOneValueInItsDeclaredType) {
+    test::StandDatabase db("ado_set_" + std::to_string(::getpid()), {"scratch.sql"}, "MSDASQL.1");
+    Connection conn;
+    conn.SetConnectionString(db.ConnStr());
+    StoredProc p(conn, "p_echo");
+    p.CreateParameter("p_num", DataType::Integer, Direction::Input, 10, BoundValue::Int(1));
+    p.CreateParameter("p_when", DataType::DateTime, Direction::Input, 19, "2012-06-28 13:14:15");
+    p.CreateParameter("p_text", DataType::String, Direction::Input, 10, "first");
+    p.CreateParameter("p_out", DataType::String, Direction::Output, 200, BoundValue::Null());
+    ASSERT_EQ(4u, p.ParameterCount());
+    auto echo = [&p] {
+        p.ExecProc();
+        return p.ParamByName("p_out").AsString();
+    };
+    EXPECT_EQ("1|2012-06-28 13:14:15|first", echo());
+
+    p.SetParameter(0, "7");
+    p.SetParameter(2, std::int64_t{5});
+    EXPECT_EQ("7|2012-06-28 13:14:15|5", echo());
+    p.SetParameter(2, "a text longer than the declared size, never cut");
+    EXPECT_EQ("7|2012-06-28 13:14:15|a text longer than the declared size, never cut", echo());
+
+    const struct {
+        std::size_t index;
+        const char* text;  // else the integer 3
+        const char* refusal;
+    } refused[] = {{0, "x", "22018"}, {1, "yesterday", "22007"}, {1, nullptr, "07006"}, {4, "a", "07009"}};
+    for (const auto& r : refused) {
+        try {
+            if (r.text)
+                p.SetParameter(r.index, r.text);
+            else
+                p.SetParameter(r.index, std::int64_t{3});
+            ADD_FAILURE() << r.index << " took " << (r.text ? r.text : "3");
+        } catch (const AdoError& e) {
+            EXPECT_EQ(r.refusal, e.SqlState()) << r.index << ": " << e.what();
+        }
+    }
+    EXPECT_EQ("7|2012-06-28 13:14:15|a text longer than the declared size, never cut", echo());
+    EXPECT_EQ(4u, p.ParameterCount());
+
+    Query q(conn);
+    q.SetSql("select ?");
+    q.AddParam("kept");
+    EXPECT_THROW(q.AddParam(BoundValue::Date("not a date")), AdoError);
+    EXPECT_EQ("select ? ['kept']", q.Describe()) << "a refused parameter is not added";
+}
+
 #ifdef VELDAR_FAULT_SEAM
 // The seam fails the next execution of a matching statement once, with the
 // diagnostic chosen, and leaves every other statement alone.
