@@ -201,7 +201,11 @@ Result RunModule(const Batch& batch, int threads) {
     std::int64_t lastWaiting = waiting;
     int polls = 0;
     while (waiting > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // once every part has gone out, its archive is looked for every 2 ms,
+        // so the end is seen within that of when it comes (the plain loop's
+        // end is its threads' join)
+        const bool allSent = GetVELDARSendCount() >= batch.Parts();
+        std::this_thread::sleep_for(std::chrono::milliseconds(allSent ? 2 : 20));
         r.rssPeakKb = std::max(r.rssPeakKb, ReadMemory().rssKb);
         if (!startFreed && !VELDARSendThreadIsStarting()) {
             r.startupSeconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -210,7 +214,7 @@ Result RunModule(const Batch& batch, int threads) {
             FreeVELDARSendThreadStartingThread();
             startFreed = true;
         }
-        if (++polls % 5 != 0) continue;  // the count every 100 ms, memory every 20 ms
+        if (++polls % 5 != 0 && !allSent) continue;  // the count every 100 ms, memory every 20 ms
         waiting = platform.Count("select count(*) from tsms_send");
         if (waiting != lastWaiting) {
             lastWaiting = waiting;

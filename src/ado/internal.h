@@ -26,8 +26,16 @@ struct Statement;
 
 // The whole text of a column of the fetched row; false for NULL.
 bool ReadText(Statement& st, SQLUSMALLINT column, std::string& out);
-// The column's name, and its declared size when `size` is given.
-std::string ColumnName(Statement& st, SQLUSMALLINT column, SQLULEN* size = nullptr);
+// How the driver describes a column of the current result set.
+struct ColumnShape {
+    std::string name;
+    SQLULEN size = 0;  // declared width
+    SQLSMALLINT type = 0;
+};
+ColumnShape DescribeColumn(Statement& st, SQLUSMALLINT column);
+inline std::string ColumnName(Statement& st, SQLUSMALLINT column) {
+    return DescribeColumn(st, column).name;
+}
 // A failure's diagnostics as the server still tells them on its connection
 // (MariaDB and MySQL); empty when it cannot.
 std::vector<Diagnostic> AskServer(SQLHDBC dbc);
@@ -122,8 +130,12 @@ struct Binder {
 // A column of a statement's first result set, bound to a buffer of its own
 // once a caller has read it, for as long as the preparation lasts.
 struct Column {
+    // an integer column is bound as a 64-bit integer, and its text written here
+    enum class Kind : signed char { Text, Signed, Unsigned };
     std::string name;
+    Kind kind = Kind::Text;
     std::vector<char> buffer;
+    std::uint64_t number = 0;
     SQLLEN indicator = 0;
     bool bound = false;
 };

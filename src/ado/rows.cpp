@@ -112,14 +112,15 @@ bool ReadText(Statement& st, SQLUSMALLINT column, std::string& out) {
     }
 }
 
-std::string ColumnName(Statement& st, SQLUSMALLINT column, SQLULEN* size) {
+ColumnShape DescribeColumn(Statement& st, SQLUSMALLINT column) {
     SQLCHAR name[256] = {0};
-    SQLSMALLINT len = 0, type = 0, digits = 0, nullable = 0;
-    SQLULEN declared = 0;
-    if (!Ok(SQLDescribeCol(st.handle, column, name, sizeof name, &len, &type, &declared, &digits, &nullable)))
+    SQLSMALLINT len = 0, digits = 0, nullable = 0;
+    ColumnShape shape;
+    if (!Ok(SQLDescribeCol(st.handle, column, name, sizeof name, &len, &shape.type, &shape.size, &digits,
+                           &nullable)))
         st.Fail("SQLDescribeCol");
-    if (size) *size = declared;
-    return reinterpret_cast<char*>(name);
+    shape.name = reinterpret_cast<char*>(name);
+    return shape;
 }
 
 void Cursor::Reset() {
@@ -188,6 +189,14 @@ Field Cursor::LiveField(size_t i) {
     Column& c = (*columns)[i];
     if (state[i] == kUnread && c.bound) {
         if (c.indicator == SQL_NULL_DATA) return Field(std::nullopt);
+        if (c.kind != Column::Kind::Text) {
+            char digits[24];
+            const auto [end, ec] =
+                c.kind == Column::Kind::Signed
+                    ? std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(c.number))
+                    : std::to_chars(digits, digits + sizeof digits, c.number);
+            return Field(std::string(digits, end));
+        }
         if (c.indicator != SQL_NO_TOTAL && c.indicator < static_cast<SQLLEN>(c.buffer.size()))
             return Field(std::string(c.buffer.data(), static_cast<size_t>(c.indicator)));
         // longer than its buffer: read whole, and the buffer widened for the rows to come
@@ -203,8 +212,13 @@ Field Cursor::LiveField(size_t i) {
 }
 
 void Cursor::Bind(Column& c, size_t i) {
-    c.bound = Ok(SQLBindCol(live->handle, static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR, c.buffer.data(),
-                            static_cast<SQLLEN>(c.buffer.size()), &c.indicator));
+    const auto column = static_cast<SQLUSMALLINT>(i + 1);
+    if (c.kind != Column::Kind::Text)
+        c.bound = Ok(SQLBindCol(live->handle, column, c.kind == Column::Kind::Signed ? SQL_C_SBIGINT : SQL_C_UBIGINT,
+                                &c.number, sizeof c.number, &c.indicator));
+    else
+        c.bound = Ok(SQLBindCol(live->handle, column, SQL_C_CHAR, c.buffer.data(),
+                                static_cast<SQLLEN>(c.buffer.size()), &c.indicator));
 }
 
 void Cursor::Keep() {

@@ -312,23 +312,42 @@ void Statement::DrainResults() {
     }
 }
 
+namespace {
+
+bool Integral(SQLSMALLINT type) {
+    return type == SQL_BIGINT || type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_TINYINT;
+}
+
+}  // namespace
+
 void Statement::Describe(SQLSMALLINT count) {
     if (described && columns.size() == static_cast<size_t>(count)) {
         if (!procedure) return;
         // a call's result set may come with other columns than the last one
         bool same = true;
-        for (SQLUSMALLINT i = 1; same && i <= count; ++i) same = ColumnName(*this, i) == columns[i - 1].name;
+        for (SQLUSMALLINT i = 1; same && i <= count; ++i) {
+            const ColumnShape now = DescribeColumn(*this, i);
+            const Column& c = columns[i - 1];
+            same = now.name == c.name && Integral(now.type) == (c.kind != Column::Kind::Text);
+        }
         if (same) return;
     }
     Unbind();
     columns.assign(static_cast<size_t>(count), Column{});
     for (SQLUSMALLINT i = 1; i <= count; ++i) {
-        SQLULEN size = 0;
+        ColumnShape told = DescribeColumn(*this, i);
         Column& c = columns[i - 1];
-        c.name = ColumnName(*this, i, &size);
+        c.name = std::move(told.name);
+        if (Integral(told.type)) {
+            // read as the number it is, not as a text the driver writes
+            SQLLEN isUnsigned = SQL_FALSE;
+            if (!Ok(SQLColAttribute(handle, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned)))
+                Fail("SQLColAttribute");
+            c.kind = isUnsigned == SQL_TRUE ? Column::Kind::Unsigned : Column::Kind::Signed;
+        }
         // room for the declared width in a code page of up to four bytes a
         // character; a longer value still comes whole, and widens the buffer
-        c.buffer.assign(std::clamp<size_t>(static_cast<size_t>(size) * 4, 32, 4096) + 1, '\0');
+        c.buffer.assign(std::clamp<size_t>(static_cast<size_t>(told.size) * 4, 32, 4096) + 1, '\0');
     }
     distinctNames = true;
     for (size_t i = 0; distinctNames && i < columns.size(); ++i)

@@ -269,6 +269,39 @@ TEST_F(AdoLayer, FieldsByNameInAnyOrderAndSharedNamesTheFirst) {
     }
 }
 
+// Integer columns come as the numbers they are, at both ends of their ranges
+// and NULL, on the first row (read as text) and on the rows after it (bound),
+// through a second execution too.
+TEST_F(AdoLayer, IntegerColumnsReadTheirWholeRange) {
+    Exec("create temporary table t_ints (id int, s bigint, u bigint unsigned, m smallint, t varchar(8))");
+    Exec(
+        "insert into t_ints values (1, -9223372036854775808, 18446744073709551615, -32768, 'x'), "
+        "(2, 9223372036854775807, 0, 32767, '12'), (3, null, null, null, null), (4, -1, 9223372036854775808, 0, "
+        "'-0')");
+    const char* want[][4] = {{"-9223372036854775808", "18446744073709551615", "-32768", "x"},
+                             {"9223372036854775807", "0", "32767", "12"},
+                             {nullptr, nullptr, nullptr, nullptr},
+                             {"-1", "9223372036854775808", "0", "-0"}};
+    Query q(conn_);
+    q.SetSql("select s, u, m, t from t_ints order by id");
+    for (int pass = 0; pass < 2; ++pass) {
+        q.Open();
+        for (const auto& row : want) {
+            ASSERT_FALSE(q.Eof()) << pass;
+            const char* names[] = {"s", "u", "m", "t"};
+            for (int i = 0; i < 4; ++i) {
+                const Field f = q.FieldByName(names[i]);
+                if (row[i])
+                    EXPECT_EQ(row[i], f.AsString()) << pass << " " << names[i];
+                else
+                    EXPECT_TRUE(f.IsNull()) << pass << " " << names[i];
+            }
+            q.Next();
+        }
+        EXPECT_TRUE(q.Eof());
+    }
+}
+
 // Texts that would break out of a spliced statement, GBK characters whose
 // second byte is a backslash among them, go in and out byte for byte and
 // change nothing else.
