@@ -1,6 +1,7 @@
 #include "common/string_mgr.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "os/ascii.h"
 #include "os/net.h"
@@ -62,6 +63,22 @@ int TStringMgr::PosFrom(const std::string& sub, const std::string& s, int from) 
     return at == std::string::npos ? 0 : static_cast<int>(at + 1);
 }
 
+namespace {
+
+// The item at `start`, the separators before it skipped; `start` moves to
+// where the rest begins.
+std::string_view NextItem(const std::string& text, const std::string& separator, std::size_t& start) {
+    const std::size_t n = separator.size();
+    std::size_t from = start;
+    while (text.compare(from, n, separator) == 0) from += n;
+    std::size_t end = from < text.size() ? TStringMgr::Find(text, separator, from) : std::string::npos;
+    if (end == std::string::npos) end = text.size();
+    start = end + n;
+    return std::string_view(text).substr(from, end - from);
+}
+
+}  // namespace
+
 std::vector<std::string> TStringMgr::SplitText(const std::string& text, const std::string& separator) {
     std::vector<std::string> items;
     if (text.empty()) return items;
@@ -69,17 +86,15 @@ std::vector<std::string> TStringMgr::SplitText(const std::string& text, const st
         items.push_back(text);
         return items;
     }
-    const std::size_t n = separator.size();
     std::size_t start = 0;  // 0-based start of the rest
-    while (start < text.size()) {
-        std::size_t from = start;
-        while (text.compare(from, n, separator) == 0) from += n;
-        std::size_t end = from < text.size() ? Find(text, separator, from) : std::string::npos;
-        if (end == std::string::npos) end = text.size();
-        items.push_back(text.substr(from, end - from));
-        start = end + n;
-    }
+    while (start < text.size()) items.emplace_back(NextItem(text, separator, start));
     return items;
+}
+
+std::string TStringMgr::FirstItem(const std::string& text, const std::string& separator) {
+    if (text.empty() || separator.empty()) return text;
+    std::size_t start = 0;
+    return std::string(NextItem(text, separator, start));
 }
 
 int TStringMgr::CountItems(const std::string& separator, const std::string& list) {

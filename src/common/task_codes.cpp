@@ -75,9 +75,8 @@ bool TTaskCodes::IsKnownCode(const std::string& word, TRouteObserver* observer) 
 }
 
 std::string TTaskCodes::SplitLeadingCode(const std::string& text, TRouteObserver* observer) {
-    const std::vector<std::string> words = TStringMgr::SplitText(text, " ");
-    if (words.empty()) return text;
-    const std::string& first = words[0];
+    // the words after the first are needed only where a code is cut off
+    const std::string first = TStringMgr::FirstItem(text, " ");
     if (first.empty() || IsKnownCode(first, observer)) return text;
     const std::string upperFirst = os::UpperAscii(first);
     try {
@@ -90,7 +89,7 @@ std::string TTaskCodes::SplitLeadingCode(const std::string& text, TRouteObserver
             Trail(observer, splitCandidates_.Name(), [&] {
                 return code + " glued to the text (task " + q.FieldByName("c_taskcode").AsString() + ")";
             });
-            return code + " " + first.substr(code.size()) + WordsFrom(words, 1);
+            return code + " " + first.substr(code.size()) + WordsFrom(TStringMgr::SplitText(text, " "), 1);
         }
         Trail(observer, splitCandidates_.Name(), [] { return std::string("no code begins the first word"); });
     } catch (const ado::AdoError& e) {
