@@ -28,14 +28,16 @@ struct Offer {
 };
 
 Offer ReadCandidates(ado::Query& q, const std::string& answer) {
+    // a hall offers many codes: its columns by position, not looked up by name on every row
+    constexpr int kCode = 0, kType = 1;
     Offer offer;
     for (; !q.Eof(); q.Next()) {
-        std::string code = os::UpperAscii(os::TrimView(q.FieldByName("c_taskcode").AsString()));
+        std::string code = os::UpperAscii(os::TrimView(q.FieldByIndex(kCode).AsString()));
         // a hall without an exit or return code offers no empty code
         if (code.empty()) continue;
         offer.answered = code == answer;
         if (offer.answered || (!offer.match && TStringMgr::StartsWith(answer, code)))
-            offer.match = Candidate{std::move(code), q.FieldByName("c_type").AsString()};
+            offer.match = Candidate{std::move(code), q.FieldByIndex(kType).AsString()};
         if (offer.answered) break;
     }
     return offer;
