@@ -66,6 +66,7 @@ bool Repeats(std::string_view s, size_t at, char c, size_t count) {
 
 std::string FormatDateTime(std::string_view pattern, const os::DateTime& t) {
     std::string out;
+    out.reserve(pattern.size());
     bool afterHour = false;
     for (size_t i = 0; i < pattern.size();) {
         const char c = pattern[i];

@@ -28,7 +28,8 @@ std::size_t TStringMgr::Find(const std::string& text, const std::string& sub, st
     if (sub.empty() || sub.size() > text.size()) return std::string::npos;
     const std::size_t last = text.size() - sub.size();
     for (std::size_t i = 0; i <= last; i += CharLength(text, i)) {
-        if (i >= fromIndex && std::memcmp(text.data() + i, sub.data(), sub.size()) == 0) return i;
+        if (i >= fromIndex && text[i] == sub[0] && std::memcmp(text.data() + i, sub.data(), sub.size()) == 0)
+            return i;
     }
     return std::string::npos;
 }
