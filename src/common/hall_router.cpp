@@ -62,7 +62,7 @@ bool THallRouter::RouteByHall(const std::string& mobile, std::string& text, std:
     const std::string first = os::UpperAscii(os::TrimView(TStringMgr::FirstItem(text, " ")));
     TLookup* step = &hallState_;
     try {
-        ado::Query& state = hallState_.Run({BoundValue::Text(mobile)});
+        ado::Query& state = hallState_.Run(mobile);
         if (state.IsEmpty()) {
             Trail(observer, step->Name(), [] { return std::string("none: not inside a hall"); });
             return false;
