@@ -7,7 +7,7 @@
 #include <sqlext.h>
 
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -101,7 +101,10 @@ class Prepared {
         SQLLEN length = 0;
         Check(SQLGetData(stmt_, column, SQL_C_CHAR, buffer, sizeof buffer, &length), SQL_HANDLE_STMT, stmt_,
               "SQLGetData");
-        return length == SQL_NULL_DATA ? std::string() : std::string(buffer);
+        if (length == SQL_NULL_DATA) return {};
+        return length >= 0 && length < static_cast<SQLLEN>(sizeof buffer)
+                   ? std::string(buffer, static_cast<std::size_t>(length))
+                   : std::string(buffer);
     }
     std::int64_t Int(SQLUSMALLINT column) {
         std::int64_t v = 0;
@@ -113,8 +116,12 @@ class Prepared {
   private:
     void Fill(const std::vector<std::string>& texts, const std::vector<std::int64_t>& integers) {
         for (std::size_t i = 0; i < texts_.size(); ++i) {
-            std::snprintf(texts_[i].buffer, sizeof texts_[i].buffer, "%s", texts[i].c_str());
-            texts_[i].length = static_cast<SQLLEN>(texts[i].size());
+            const std::string& text = texts[i];
+            // cut, it would be another statement than the module's
+            if (text.size() > sizeof texts_[i].buffer)
+                throw std::length_error("a text parameter longer than its buffer");
+            std::memcpy(texts_[i].buffer, text.data(), text.size());
+            texts_[i].length = static_cast<SQLLEN>(text.size());
         }
         for (std::size_t i = 0; i < integers_.size(); ++i) integers_[i] = integers[i];
     }

@@ -39,7 +39,7 @@ std::string FormatList(std::string_view pattern, std::initializer_list<FormatArg
 
 namespace {
 
-// As "%0*d" prints it; the receive side formats two times a row, so the
+// As "%0*d" prints it; the receive side formats a send time every row, so the
 // usual non-negative field goes without the printf machinery.
 void AppendNumber(std::string& out, int value, int width) {
     char buffer[16];
@@ -54,35 +54,55 @@ void AppendNumber(std::string& out, int value, int width) {
     out.append(buffer, end);
 }
 
-bool StartsWith(std::string_view s, size_t at, std::string_view token) {
-    return s.substr(at, token.size()) == token;
+// The letter `c` `count` times from `at`.
+bool Repeats(std::string_view s, size_t at, char c, size_t count) {
+    if (at + count > s.size()) return false;
+    for (size_t k = at; k < at + count; ++k)
+        if (s[k] != c) return false;
+    return true;
 }
 
 }  // namespace
 
 std::string FormatDateTime(std::string_view pattern, const os::DateTime& t) {
     std::string out;
+    out.reserve(pattern.size());
     bool afterHour = false;
     for (size_t i = 0; i < pattern.size();) {
-        if (StartsWith(pattern, i, "yyyy")) {
+        const char c = pattern[i];
+        if (c == 'y' && Repeats(pattern, i, c, 4)) {
             AppendNumber(out, t.year, 4), i += 4, afterHour = false;
-        } else if (StartsWith(pattern, i, "zzz")) {
+        } else if (c == 'z' && Repeats(pattern, i, c, 3)) {
             AppendNumber(out, t.millisecond, 3), i += 3, afterHour = false;
-        } else if (StartsWith(pattern, i, "mm")) {
+        } else if (c == 'm' && Repeats(pattern, i, c, 2)) {
             AppendNumber(out, afterHour ? t.minute : t.month, 2), i += 2, afterHour = false;
-        } else if (StartsWith(pattern, i, "nn")) {
+        } else if (c == 'n' && Repeats(pattern, i, c, 2)) {
             AppendNumber(out, t.minute, 2), i += 2, afterHour = false;
-        } else if (StartsWith(pattern, i, "dd")) {
+        } else if (c == 'd' && Repeats(pattern, i, c, 2)) {
             AppendNumber(out, t.day, 2), i += 2, afterHour = false;
-        } else if (StartsWith(pattern, i, "hh")) {
+        } else if (c == 'h' && Repeats(pattern, i, c, 2)) {
             AppendNumber(out, t.hour, 2), i += 2, afterHour = true;
-        } else if (StartsWith(pattern, i, "ss")) {
+        } else if (c == 's' && Repeats(pattern, i, c, 2)) {
             AppendNumber(out, t.second, 2), i += 2, afterHour = false;
         } else {
-            out.push_back(pattern[i++]);
+            out.push_back(c);
+            ++i;
         }
     }
     return out;
+}
+
+TNowText::TNowText(std::string pattern) : pattern_(std::move(pattern)) {}
+
+const std::string& TNowText::Text() {
+    const os::Clock::TimePoint now = os::Now();
+    const auto second = std::chrono::floor<std::chrono::seconds>(now);
+    if (!formatted_ || second != second_) {
+        text_ = FormatDateTime(pattern_, os::ToLocal(now));
+        second_ = second;
+        formatted_ = true;
+    }
+    return text_;
 }
 
 }  // namespace veldar

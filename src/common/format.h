@@ -3,6 +3,7 @@
 // Works on code-page-936 bytes: no trail byte of that code page is a '%'.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -42,5 +43,19 @@ std::string FormatDateTime(std::string_view pattern, const os::DateTime& t);
 inline std::string FormatNow(std::string_view pattern) {
     return FormatDateTime(pattern, os::LocalNow());
 }
+
+// The local time now in a pattern without milliseconds, formatted anew only
+// when the clock's second changed: the receive side stamps every report.
+class TNowText {
+  public:
+    explicit TNowText(std::string pattern);
+    const std::string& Text();
+
+  private:
+    std::string pattern_;
+    std::string text_;
+    std::chrono::time_point<std::chrono::system_clock, std::chrono::seconds> second_;  // of text_
+    bool formatted_ = false;
+};
 
 }  // namespace veldar

@@ -1,6 +1,7 @@
 #include "common/hall_router.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "common/router_statements.h"
@@ -18,20 +19,28 @@ struct Candidate {
     std::string code, type;
 };
 
-// The codes offered, read up to the first that is `answer` (then the last
-// one, and `found` set): the rows after it are not read.
-std::vector<Candidate> ReadCandidates(ado::Query& q, const std::string& answer, bool& found) {
-    std::vector<Candidate> out;
-    found = false;
+// What the codes offered say to `answer`, read in their order: the answer
+// itself, or else the first code it begins with. The rows after the answer
+// are not read, nor the type of a code not kept.
+struct Offer {
+    bool answered = false;
+    std::optional<Candidate> match;
+};
+
+Offer ReadCandidates(ado::Query& q, const std::string& answer) {
+    // a hall offers many codes: its columns by position, not looked up by name on every row
+    constexpr int kCode = 0, kType = 1;
+    Offer offer;
     for (; !q.Eof(); q.Next()) {
-        std::string code = os::UpperAscii(os::Trim(q.FieldByName("c_taskcode").AsString()));
+        std::string code = os::UpperAscii(os::TrimView(q.FieldByIndex(kCode).AsString()));
         // a hall without an exit or return code offers no empty code
         if (code.empty()) continue;
-        found = code == answer;
-        out.push_back({std::move(code), q.FieldByName("c_type").AsString()});
-        if (found) break;
+        offer.answered = code == answer;
+        if (offer.answered || (!offer.match && TStringMgr::StartsWith(answer, code)))
+            offer.match = Candidate{std::move(code), q.FieldByIndex(kType).AsString()};
+        if (offer.answered) break;
     }
-    return out;
+    return offer;
 }
 
 std::int64_t IntOrZero(const ado::Field& f) {
@@ -49,12 +58,11 @@ THallRouter::THallRouter(ado::Connection& connection, TLookupFailures* failures)
 
 bool THallRouter::RouteByHall(const std::string& mobile, std::string& text, std::string& hallType,
                               TRouteObserver* observer) {
-    const std::vector<std::string> words = TStringMgr::SplitText(text, " ");
-    if (words.empty()) return false;
-    const std::string first = os::UpperAscii(os::Trim(words[0]));
+    if (text.empty()) return false;
+    const std::string first = os::UpperAscii(os::TrimView(TStringMgr::FirstItem(text, " ")));
     TLookup* step = &hallState_;
     try {
-        ado::Query& state = hallState_.Run({BoundValue::Text(mobile)});
+        ado::Query& state = hallState_.Run(mobile);
         if (state.IsEmpty()) {
             Trail(observer, step->Name(), [] { return std::string("none: not inside a hall"); });
             return false;
@@ -66,17 +74,16 @@ bool THallRouter::RouteByHall(const std::string& mobile, std::string& text, std:
 
         std::string cut, nodeCode;
         bool isType2 = false;
-        std::vector<Candidate> candidates;
-        bool answered = false;
+        Offer offer;
         if (node == hall) {
             step = &hallCutFlag_;
             ado::Query& flag = hallCutFlag_.Run({BoundValue::Int(hall)});
             if (!flag.IsEmpty()) cut = os::Trim(flag.FieldByName("c_cutdistinguish").AsString());
             step = &rootCandidates_;
-            candidates = ReadCandidates(
+            offer = ReadCandidates(
                 rootCandidates_.Run({BoundValue::Int(hall), BoundValue::Int(hall), BoundValue::Int(hall),
                                      BoundValue::Int(hall), BoundValue::Int(hall), BoundValue::Int(hall)}),
-                first, answered);
+                first);
             Trail(observer, hallCutFlag_.Name(), [&] { return "at the root, \"" + cut + "\""; });
         } else {
             step = &currentNode_;
@@ -94,29 +101,27 @@ bool THallRouter::RouteByHall(const std::string& mobile, std::string& text, std:
                                                (isType2 ? ", type 2" : "") + ", cut flag \"" + cut + "\"";
             });
             step = &nodeCandidates_;
-            candidates = ReadCandidates(nodeCandidates_.Run(
+            offer = ReadCandidates(nodeCandidates_.Run(
                 {BoundValue::Int(hall), BoundValue::Int(hall), BoundValue::Int(hall), BoundValue::Int(node),
                  BoundValue::Int(hall), BoundValue::Int(parent), BoundValue::Int(hall)}),
-                first, answered);
+                first);
         }
 
-        if (answered) {
-            const Candidate& c = candidates.back();
+        if (offer.answered) {
+            const Candidate& c = *offer.match;
             hallType = c.type;
             Trail(observer, kAnswer, [&] { return c.code + ", hall type " + c.type; });
             return true;
         }
-        if (cut == "1") {
-            for (const Candidate& c : candidates) {
-                if (!TStringMgr::StartsWith(first, c.code)) continue;
-                hallType = c.type;
-                std::string rewritten = c.code + " " + first.substr(c.code.size());
-                for (std::size_t i = 1; i < words.size(); ++i) rewritten += " " + words[i];
-                text = std::move(rewritten);
-                Trail(observer, kAnswer,
-                      [&] { return c.code + " glued to the answer, hall type " + c.type; });
-                return true;
-            }
+        if (cut == "1" && offer.match) {
+            const Candidate& c = *offer.match;
+            hallType = c.type;
+            std::string rewritten = c.code + " " + first.substr(c.code.size());
+            const std::vector<std::string> words = TStringMgr::SplitText(text, " ");
+            for (std::size_t i = 1; i < words.size(); ++i) rewritten += " " + words[i];
+            text = std::move(rewritten);
+            Trail(observer, kAnswer, [&] { return c.code + " glued to the answer, hall type " + c.type; });
+            return true;
         }
         if (isType2) {
             text = nodeCode + " " + text;

@@ -16,16 +16,27 @@ TLookup::TLookup(ado::Connection& connection, std::string name, std::string sql,
     query_.SetKeepRows(false);
 }
 
-ado::Query& TLookup::Run(std::initializer_list<ado::BoundValue> values) {
+template <class Bind>
+ado::Query& TLookup::Open(Bind bind) {
     try {
         query_.ClearParams();
-        for (const ado::BoundValue& v : values) query_.AddParam(v);
+        bind();
         query_.Open();
     } catch (const ado::AdoError& e) {
         if (failures_) failures_->Note(e);
         throw;
     }
     return query_;
+}
+
+ado::Query& TLookup::Run(std::initializer_list<ado::BoundValue> values) {
+    return Open([&] {
+        for (const ado::BoundValue& v : values) query_.AddParam(v);
+    });
+}
+
+ado::Query& TLookup::Run(std::string_view text) {
+    return Open([&] { query_.AddParam(text); });
 }
 
 }  // namespace veldar

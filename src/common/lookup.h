@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "ado/ado.h"
 
@@ -39,8 +40,13 @@ class TLookup {
     // Runs the statement with `values` bound in order and answers its rows,
     // positioned on the first. Raises ado::AdoError.
     ado::Query& Run(std::initializer_list<ado::BoundValue> values = {});
+    // The same with one text bound, taken where it stands.
+    ado::Query& Run(std::string_view text);
 
   private:
+    template <class Bind>
+    ado::Query& Open(Bind bind);
+
     std::string name_;
     ado::Query query_;
     TLookupFailures* failures_;

@@ -63,7 +63,8 @@ inline constexpr const char* kHallCutFlag =
     "select nvl(t1.c_cutdistinguish,'1') as c_cutdistinguish from tsms_task t1"
     " where t1.l_smsid =  ? and t1.c_isuse  =  '1'";
 
-// The codes offered at a hall's root: the hall id six times.
+// The codes offered at a hall's root: the hall id six times. Both candidate
+// statements answer c_taskcode and c_type first, read by position.
 inline constexpr const char* kRootCandidates =
     "select  c_taskcode, c_type, l_leng from ("
     " select upper(trim(t.c_taskcode)) as c_taskcode, '0' as c_type,"

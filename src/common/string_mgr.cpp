@@ -1,6 +1,7 @@
 #include "common/string_mgr.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "os/ascii.h"
 #include "os/net.h"
@@ -27,7 +28,8 @@ std::size_t TStringMgr::Find(const std::string& text, const std::string& sub, st
     if (sub.empty() || sub.size() > text.size()) return std::string::npos;
     const std::size_t last = text.size() - sub.size();
     for (std::size_t i = 0; i <= last; i += CharLength(text, i)) {
-        if (i >= fromIndex && std::memcmp(text.data() + i, sub.data(), sub.size()) == 0) return i;
+        if (i >= fromIndex && text[i] == sub[0] && std::memcmp(text.data() + i, sub.data(), sub.size()) == 0)
+            return i;
     }
     return std::string::npos;
 }
@@ -62,6 +64,22 @@ int TStringMgr::PosFrom(const std::string& sub, const std::string& s, int from) 
     return at == std::string::npos ? 0 : static_cast<int>(at + 1);
 }
 
+namespace {
+
+// The item at `start`, the separators before it skipped; `start` moves to
+// where the rest begins.
+std::string_view NextItem(const std::string& text, const std::string& separator, std::size_t& start) {
+    const std::size_t n = separator.size();
+    std::size_t from = start;
+    while (text.compare(from, n, separator) == 0) from += n;
+    std::size_t end = from < text.size() ? TStringMgr::Find(text, separator, from) : std::string::npos;
+    if (end == std::string::npos) end = text.size();
+    start = end + n;
+    return std::string_view(text).substr(from, end - from);
+}
+
+}  // namespace
+
 std::vector<std::string> TStringMgr::SplitText(const std::string& text, const std::string& separator) {
     std::vector<std::string> items;
     if (text.empty()) return items;
@@ -69,17 +87,15 @@ std::vector<std::string> TStringMgr::SplitText(const std::string& text, const st
         items.push_back(text);
         return items;
     }
-    const std::size_t n = separator.size();
     std::size_t start = 0;  // 0-based start of the rest
-    while (start < text.size()) {
-        std::size_t from = start;
-        while (text.compare(from, n, separator) == 0) from += n;
-        std::size_t end = from < text.size() ? Find(text, separator, from) : std::string::npos;
-        if (end == std::string::npos) end = text.size();
-        items.push_back(text.substr(from, end - from));
-        start = end + n;
-    }
+    while (start < text.size()) items.emplace_back(NextItem(text, separator, start));
     return items;
+}
+
+std::string TStringMgr::FirstItem(const std::string& text, const std::string& separator) {
+    if (text.empty() || separator.empty()) return text;
+    std::size_t start = 0;
+    return std::string(NextItem(text, separator, start));
 }
 
 int TStringMgr::CountItems(const std::string& separator, const std::string& list) {

@@ -24,6 +24,8 @@ class TStringMgr {
     // that a text ending in two or more separators gives one empty last item.
     // An empty separator gives the text whole (nothing for an empty text).
     static std::vector<std::string> SplitText(const std::string& text, const std::string& separator);
+    // SplitText's first item without the others; empty for an empty text.
+    static std::string FirstItem(const std::string& text, const std::string& separator);
     static int CountItems(const std::string& separator, const std::string& list);
     static int ItemStart(const std::string& separator, const std::string& s, int index);
     static std::string GetItem(const std::string& separator, const std::string& list, int index, bool trim);

@@ -47,22 +47,22 @@ bool TTaskCodes::IsKnownCode(const std::string& word, TRouteObserver* observer) 
     std::string w = os::UpperAscii(word);
     TLookup* step = &taskByCode_;
     try {
-        if (!taskByCode_.Run({BoundValue::Text(w)}).IsEmpty()) {
+        if (!taskByCode_.Run(w).IsEmpty()) {
             Trail(observer, taskByCode_.Name(), [&] { return w + " is a task code"; });
             return true;
         }
         step = &plainDummy_;
-        ado::Query& dummy = plainDummy_.Run({BoundValue::Text(w)});
+        ado::Query& dummy = plainDummy_.Run(w);
         if (!dummy.IsEmpty()) {
             w = dummy.FieldByName("c_taskcode").AsString();
             step = &taskByCode_;
-            if (!taskByCode_.Run({BoundValue::Text(w)}).IsEmpty()) {
+            if (!taskByCode_.Run(w).IsEmpty()) {
                 Trail(observer, plainDummy_.Name(), [&] { return "a dummy code of task " + w; });
                 return true;
             }
         }
         step = &hallTask_;
-        if (!hallTask_.Run({BoundValue::Text(w)}).IsEmpty()) {
+        if (!hallTask_.Run(w).IsEmpty()) {
             Trail(observer, hallTask_.Name(), [&] { return w + " is a hall task"; });
             return true;
         }
@@ -75,9 +75,8 @@ bool TTaskCodes::IsKnownCode(const std::string& word, TRouteObserver* observer) 
 }
 
 std::string TTaskCodes::SplitLeadingCode(const std::string& text, TRouteObserver* observer) {
-    const std::vector<std::string> words = TStringMgr::SplitText(text, " ");
-    if (words.empty()) return text;
-    const std::string& first = words[0];
+    // the words after the first are needed only where a code is cut off
+    const std::string first = TStringMgr::FirstItem(text, " ");
     if (first.empty() || IsKnownCode(first, observer)) return text;
     const std::string upperFirst = os::UpperAscii(first);
     try {
@@ -90,7 +89,7 @@ std::string TTaskCodes::SplitLeadingCode(const std::string& text, TRouteObserver
             Trail(observer, splitCandidates_.Name(), [&] {
                 return code + " glued to the text (task " + q.FieldByName("c_taskcode").AsString() + ")";
             });
-            return code + " " + first.substr(code.size()) + WordsFrom(words, 1);
+            return code + " " + first.substr(code.size()) + WordsFrom(TStringMgr::SplitText(text, " "), 1);
         }
         Trail(observer, splitCandidates_.Name(), [] { return std::string("no code begins the first word"); });
     } catch (const ado::AdoError& e) {
@@ -106,7 +105,7 @@ TTaskResolution TTaskCodes::ResolveTask(const std::string& mobile, const std::st
     TLookup* step = &taskValidation_;
     std::string validate;
     try {
-        ado::Query& task = taskValidation_.Run({BoundValue::Text(c)});
+        ado::Query& task = taskValidation_.Run(c);
         if (!task.IsEmpty()) {
             validate = os::Trim(task.FieldByName("c_validate").AsString());
             Trail(observer, step->Name(), [&] { return "task " + c + ", validation \"" + validate + "\""; });
@@ -114,13 +113,13 @@ TTaskResolution TTaskCodes::ResolveTask(const std::string& mobile, const std::st
             return r;
         }
         step = &hallTask_;
-        if (!hallTask_.Run({BoundValue::Text(c)}).IsEmpty()) {
+        if (!hallTask_.Run(c).IsEmpty()) {
             Trail(observer, step->Name(), [&] { return c + " is a hall task: hall type -3"; });
             hallType = "-3";
             return r;
         }
         step = &plainDummy_;
-        ado::Query& dummy = plainDummy_.Run({BoundValue::Text(c)});
+        ado::Query& dummy = plainDummy_.Run(c);
         if (!dummy.IsEmpty()) {
             r.DummyFound = true;
             r.DummyCode = c;
@@ -156,7 +155,7 @@ TTaskResolution TTaskCodes::ResolveTask(const std::string& mobile, const std::st
             }
         }
         step = &taskValidationAnyType_;
-        ado::Query& dummyTask = taskValidationAnyType_.Run({BoundValue::Text(os::UpperAscii(r.DummyTask))});
+        ado::Query& dummyTask = taskValidationAnyType_.Run(os::UpperAscii(r.DummyTask));
         if (dummyTask.IsEmpty()) {
             Trail(observer, step->Name(),
                   [&] { return "no task " + r.DummyTask + ": the dummy code is dropped"; });
@@ -184,7 +183,7 @@ bool TTaskCodes::AccountWordsFollow(const std::string& validate, const std::stri
         m.erase(0, 3);
     try {
         const std::int64_t accounts =
-            accountCount_.Run({BoundValue::Text(m)}).FieldByName("l_count").AsInt64();
+            accountCount_.Run(m).FieldByName("l_count").AsInt64();
         Trail(observer, accountCount_.Name(), [&] { return std::to_string(accounts) + " accounts of " + m; });
         return accounts < 1;
     } catch (const ado::AdoError& e) {

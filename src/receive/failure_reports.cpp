@@ -8,12 +8,6 @@
 #include "receive/untReceiveThreadQORN.h"
 
 namespace veldar {
-namespace {
-
-constexpr const char* kTimePattern = "yyyymmddhhnnss";
-
-}  // namespace
-
 std::string ReportFetchStatement(std::int32_t version, GatewayKind gatewayKind) {
     if (IsInterface13(version)) {
         if (gatewayKind == GatewayKind::Oracle)
@@ -42,7 +36,7 @@ std::string ReportFetchStatement(std::int32_t version, GatewayKind gatewayKind) 
     return {};
 }
 
-std::string ReportMarkStatement(std::int32_t version) {
+std::string_view ReportMarkStatement(std::int32_t version) {
     return IsInterface13(version) ? "update tb_history set readflag = 1 where id = ?"
                                   : "update tb_history set spno = 'DONE' where id = ?";
 }
@@ -57,15 +51,18 @@ struct TReceiveThread::Report {
     std::string errorInfo;
 };
 
-TReceiveThread::Report TReceiveThread::ReadReport() const {
+// The fields in the fetch's column order, where each name is found at its
+// first try.
+TReceiveThread::Report TReceiveThread::ReadReport() {
     Report r;
     r.id = reportQuery_.FieldByName("id").AsInt64();
-    r.sendSerial = os::Trim(reportQuery_.FieldByName("sid").AsString());
+    const ado::Field sent = reportQuery_.FieldByName("stime");
     r.mobile = os::Trim(reportQuery_.FieldByName("phone").AsString());
     r.content = os::Trim(reportQuery_.FieldByName("msg").AsString());
-    r.reportTime = FormatNow(kTimePattern);
+    r.errorInfo = os::Trim(reportQuery_.FieldByName("status").AsString());
+    r.sendSerial = os::Trim(reportQuery_.FieldByName("sid").AsString());
+    r.reportTime = reportTime_.Text();
     r.sendTime = r.reportTime;
-    const ado::Field sent = reportQuery_.FieldByName("stime");
     if (!sent.IsNull()) {
         try {
             r.sendTime = FormatDateTime(kTimePattern, sent.AsDateTime());
@@ -75,7 +72,6 @@ TReceiveThread::Report TReceiveThread::ReadReport() const {
                 Format(GBK("[serialno=%d]发送时间无法识别：%s，以当前时间代替"), r.id, sent.AsString()));
         }
     }
-    r.errorInfo = os::Trim(reportQuery_.FieldByName("status").AsString());
     return r;
 }
 

@@ -49,9 +49,8 @@ bool TReceiveThread::Lost(const std::exception& e) const {
     return TDBErrorType::IsConnectionLost(e);
 }
 
-void TReceiveThread::AddText(ado::StoredProc& proc, const char* name, int size, const std::string& value) {
-    proc.CreateParameter(name, ado::DataType::String, ado::Direction::Input, size,
-                         ado::BoundValue::Text(value));
+void TReceiveThread::AddText(ado::StoredProc& proc, const char* name, int size, std::string_view value) {
+    proc.CreateParameter(name, ado::DataType::String, ado::Direction::Input, size, value);
 }
 
 TReceiveThread::HandOver TReceiveThread::HandOverFailed(const std::exception& e, Losses& losses,

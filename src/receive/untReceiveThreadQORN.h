@@ -18,10 +18,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ado/ado.h"
 #include "common/codes.h"
+#include "common/format.h"
 #include "common/uplink_router.h"
 #include "common/worker_connection.h"
 #include "common/worker_log.h"
@@ -36,7 +38,7 @@ namespace veldar {
 std::string ReportFetchStatement(std::int32_t version, GatewayKind gatewayKind);
 std::string UplinkFetchStatement(std::int32_t version, GatewayKind gatewayKind);
 // The statement that marks a report as taken; the row id is bound.
-std::string ReportMarkStatement(std::int32_t version);
+std::string_view ReportMarkStatement(std::int32_t version);
 // The delete of one uplink row as an operator runs it by hand.
 std::string UplinkDeleteStatement(std::int64_t id);
 
@@ -78,7 +80,7 @@ class TReceiveThread : public os::Thread {
     // ends the list, its error in `readError`.
     template <class Row, class Read>
     static std::vector<Row> ReadBatch(ado::Query& query, Read read, std::string& readError);
-    Report ReadReport() const;
+    Report ReadReport();
     Uplink ReadUplink() const;
     HandOver HandOverReport(const Report& report);
     void MarkReport(const Report& report);
@@ -95,7 +97,7 @@ class TReceiveThread : public os::Thread {
     // too often: a row that ends its own session every time would stop its
     // pipe, so it takes the path of a refused hand-over (Failed).
     HandOver LossRepeated(Losses& losses, std::int64_t id);
-    static void AddText(ado::StoredProc& proc, const char* name, int size, const std::string& value);
+    static void AddText(ado::StoredProc& proc, const char* name, int size, std::string_view value);
     bool DeleteUplink(const Uplink& uplink);
     std::string OperatorCode() const;
     bool Lost(const std::exception& e) const;
@@ -108,6 +110,9 @@ class TReceiveThread : public os::Thread {
     bool gatewayCheckFailed_ = false;
     Losses reportLosses_;
     Losses uplinkLosses_;
+    // a report's send time and the time it was taken, both to the second
+    static constexpr const char* kTimePattern = "yyyymmddhhnnss";
+    TNowText reportTime_{kTimePattern};
 
     ado::Connection platformConn_;
     ado::Query platformCheckQuery_;

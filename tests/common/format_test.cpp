@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_clock.h"
+
 namespace veldar {
 namespace {
 
@@ -23,6 +25,20 @@ TEST(Format, DateTimePatterns) {
               "0001-01-01 00:00:00.007");
     EXPECT_EQ(FormatDateTime("yyyy-mm-dd", os::DateTime{12345, 10, 31, 0, 0, 0, 0}), "12345-10-31");
     EXPECT_EQ(FormatDateTime("yyyy/dd", os::DateTime{-5, 1, -3, 0, 0, 0, 0}), "-005/-3");
+}
+
+// Formatted once a second, yet never a second behind the clock, whichever way it moves.
+TEST(Format, NowTextFollowsTheClocksSecond) {
+    test::TestClock clock({2012, 6, 28, 23, 59, 58, 0});
+    test::ScopedClock scoped(clock);
+    TNowText now("yyyy-mm-dd hh:nn:ss");
+    EXPECT_EQ(now.Text(), "2012-06-28 23:59:58");
+    clock.Advance(999);
+    EXPECT_EQ(now.Text(), "2012-06-28 23:59:58");
+    clock.Advance(1002);
+    EXPECT_EQ(now.Text(), "2012-06-29 00:00:00");
+    clock.Set(2012, 6, 28, 23, 59, 58, 500);
+    EXPECT_EQ(now.Text(), "2012-06-28 23:59:58");
 }
 
 }  // namespace

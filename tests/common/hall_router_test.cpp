@@ -18,7 +18,7 @@ using test::TaskRow;
 
 // Hall 100 (cut flag NULL, so glued codes are cut):
 //   root: HALL, EXIT, BACK, HOME (type 0); A(101, type 1), B(102, type 2), AB(104, type 6), lo(105, type 7),
-//         Q乤(107, type 4)
+//         Q乤(107, type 4), BX(108, type 10)
 //   under A: X(111, type 3), B(113, type 5), 查询(114, type 8)
 //   under B: Z(121, type 1)
 // Hall 200 (cut flag "0", no exit or return codes): C(201, type 2)
@@ -39,6 +39,7 @@ class HallRouter : public RouterStand {
         AddNode({.serial = 105, .hall = 100, .parent = 100, .code = "lo", .type = "7"});
         AddNode({.serial = 107, .hall = 100, .parent = 100, .code = "Q" + GBK("乤"), .type = "4"});
         AddNode({.serial = 106, .hall = 100, .parent = 100, .code = "OFF", .type = "9", .isuse = "0"});
+        AddNode({.serial = 108, .hall = 100, .parent = 100, .code = "BX", .type = "10"});
         AddNode({.serial = 111, .hall = 100, .parent = 101, .code = "X", .type = "3"});
         AddNode({.serial = 113, .hall = 100, .parent = 101, .code = " b ", .type = "5"});
         AddNode({.serial = 114, .hall = 100, .parent = 101, .code = GBK("查询"), .type = "8"});
@@ -121,6 +122,8 @@ TEST_F(HallRouter, CodesOfferedAtEachPosition) {
         {"13900000101", "B", "B", "5"},
         {"13900000101", "a", "a", "1"},
         {"13900000101", "x9", "X 9", "3"},
+        // a child that begins the answer gives way to a sibling that is the answer
+        {"13900000101", "bx", "bx", "10"},
         {"13900000101", GBK("查询") + "5 6", GBK("查询") + " 5 6", "8"},
         {"13900000101", "q", "q", "-2"},
         // free input under a type-2 node

@@ -17,7 +17,7 @@ std::string Gbk(char trail) {
     return std::string("\x81") + trail;
 }
 
-TEST(TStringMgr, SplitText) {
+TEST(TStringMgr, SplitTextAndFirstItem) {
     struct Case {
         std::string text, separator;
         Items items;
@@ -41,6 +41,7 @@ TEST(TStringMgr, SplitText) {
     for (const Case& c : cases) {
         SCOPED_TRACE("'" + c.text + "' at '" + c.separator + "'");
         EXPECT_EQ(TStringMgr::SplitText(c.text, c.separator), c.items);
+        EXPECT_EQ(TStringMgr::FirstItem(c.text, c.separator), c.items.empty() ? "" : c.items.front());
     }
 }
 
