@@ -36,6 +36,15 @@ END;
 DELIMITER ;
 
 DELIMITER //
+-- a row of t_text from input parameters alone
+CREATE OR REPLACE PROCEDURE p_note(p_num IN BIGINT, p_when IN DATETIME, p_text IN VARCHAR) AS
+BEGIN
+  INSERT INTO t_text (id, c_text, d_when) VALUES (p_num, p_text, p_when);
+END;
+//
+DELIMITER ;
+
+DELIMITER //
 -- a result set whose columns depend on what is asked
 CREATE OR REPLACE PROCEDURE p_shape(p_shape IN INT) AS
 BEGIN

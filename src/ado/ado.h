@@ -208,6 +208,25 @@ class StoredProc : public DataSet {
     std::unique_ptr<Impl> impl_;
 };
 
+// The input parameters of a call made the same way every time: created at the
+// first call, and at each later one given the values that change, a value
+// marked fixed not set again. Between Start and Finish the same parameters
+// come in the same order every time.
+class CallParameters {
+  public:
+    explicit CallParameters(StoredProc& proc) : proc_(proc) {}
+    void Start();  // a call whose parameters were not all made makes them anew
+    void Text(std::string_view name, int size, std::string_view value, bool fixed = false);
+    void Integer(std::string_view name, int size, std::int64_t value, bool fixed = false);
+    void Finish();  // raises when this call came with other parameters than the first
+
+  private:
+    StoredProc& proc_;
+    bool made_ = false;
+    bool making_ = true;
+    std::size_t next_ = 0;
+};
+
 // The families of ADO providers, each with the ODBC drivers that stand in for it.
 enum class ProviderFamily { Oracle, SqlServer, Odbc, Db2, Other };
 

@@ -89,6 +89,37 @@ std::size_t StoredProc::ParameterCount() const {
     return impl_->binder.count;
 }
 
+void CallParameters::Start() {
+    making_ = !made_;
+    if (making_) proc_.ClearParameters();
+    next_ = 0;
+}
+
+void CallParameters::Text(std::string_view name, int size, std::string_view value, bool fixed) {
+    if (making_)
+        proc_.CreateParameter(name, DataType::String, Direction::Input, size, value);
+    else if (!fixed)
+        proc_.SetParameter(next_, value);
+    ++next_;
+}
+
+void CallParameters::Integer(std::string_view name, int size, std::int64_t value, bool fixed) {
+    if (making_)
+        proc_.CreateParameter(name, DataType::Integer, Direction::Input, size, BoundValue::Int(value));
+    else if (!fixed)
+        proc_.SetParameter(next_, value);
+    ++next_;
+}
+
+void CallParameters::Finish() {
+    if (next_ != proc_.ParameterCount()) {
+        made_ = false;
+        throw AdoError("07009", "the call came with " + std::to_string(next_) + " parameters, made with " +
+                                    std::to_string(proc_.ParameterCount()));
+    }
+    made_ = true;
+}
+
 void StoredProc::ExecProc() {
     detail::Statement& st = rows_->statement;
     detail::Binder& binder = impl_->binder;

@@ -99,16 +99,19 @@ void TReceiveThread::TakeFailureReports() {
 TReceiveThread::HandOver TReceiveThread::HandOverReport(const Report& report) {
     try {
         if (failProc_.Active()) failProc_.Close();
-        failProc_.ClearParameters();
-        AddText(failProc_, "p_taskcode", 50, "");
-        AddText(failProc_, "p_mobile", 50, report.mobile);
-        AddText(failProc_, "p_content", 4000, report.content);
-        AddText(failProc_, "p_sendtime", 50, report.sendTime);
-        AddText(failProc_, "p_reporttime", 50, report.reportTime);
-        AddText(failProc_, "p_errorcode", 50, "");
-        AddText(failProc_, "p_errorinfo", 500, report.errorInfo);
-        AddText(failProc_, "p_pipe", 10, kChannelCode);
-        AddText(failProc_, "p_sendserial", 50, report.sendSerial);
+        constexpr bool kFixed = true;  // the same for every report: made at the first
+        ado::CallParameters& p = failParams_;
+        p.Start();
+        p.Text("p_taskcode", 50, "", kFixed);
+        p.Text("p_mobile", 50, report.mobile);
+        p.Text("p_content", 4000, report.content);
+        p.Text("p_sendtime", 50, report.sendTime);
+        p.Text("p_reporttime", 50, report.reportTime);
+        p.Text("p_errorcode", 50, "", kFixed);
+        p.Text("p_errorinfo", 500, report.errorInfo);
+        p.Text("p_pipe", 10, kChannelCode, kFixed);
+        p.Text("p_sendserial", 50, report.sendSerial);
+        p.Finish();
         failProc_.ExecProc();
         FailCount.fetch_add(1);
         reportLosses_.erase(report.id);

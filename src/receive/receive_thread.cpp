@@ -49,10 +49,6 @@ bool TReceiveThread::Lost(const std::exception& e) const {
     return TDBErrorType::IsConnectionLost(e);
 }
 
-void TReceiveThread::AddText(ado::StoredProc& proc, const char* name, int size, std::string_view value) {
-    proc.CreateParameter(name, ado::DataType::String, ado::Direction::Input, size, value);
-}
-
 TReceiveThread::HandOver TReceiveThread::HandOverFailed(const std::exception& e, Losses& losses,
                                                         std::int64_t id) {
     os::SleepMs(pause::kAfterErrorMs);

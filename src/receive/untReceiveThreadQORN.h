@@ -97,7 +97,6 @@ class TReceiveThread : public os::Thread {
     // too often: a row that ends its own session every time would stop its
     // pipe, so it takes the path of a refused hand-over (Failed).
     HandOver LossRepeated(Losses& losses, std::int64_t id);
-    static void AddText(ado::StoredProc& proc, const char* name, int size, std::string_view value);
     bool DeleteUplink(const Uplink& uplink);
     std::string OperatorCode() const;
     bool Lost(const std::exception& e) const;
@@ -118,6 +117,8 @@ class TReceiveThread : public os::Thread {
     ado::Query platformCheckQuery_;
     ado::StoredProc upProc_;
     ado::StoredProc failProc_;
+    ado::CallParameters upParams_{upProc_};
+    ado::CallParameters failParams_{failProc_};
     TUplinkRouter router_;
     ado::Connection gatewayConn_;
     ado::Query uplinkQuery_;

@@ -83,20 +83,23 @@ TReceiveThread::HandOver TReceiveThread::HandOverUplink(const Uplink& uplink) {
     }
     try {
         upProc_.Close();
-        upProc_.ClearParameters();
-        AddText(upProc_, "p_orcontent", 4000, uplink.received);
-        AddText(upProc_, "p_mobile", 50, uplink.mobile);
-        AddText(upProc_, "p_content", 4000, route.Content);
-        AddText(upProc_, "p_type", 10, std::to_string(route.AccountType));
-        AddText(upProc_, "p_acco", 50, route.Account);
-        AddText(upProc_, "p_pass", 100, route.Password);
-        AddText(upProc_, "p_taskcode", 500, route.TaskCode);
-        AddText(upProc_, "p_dummycode", 50, route.DummyCode);
-        AddText(upProc_, "p_param", 4000, route.Param);
-        AddText(upProc_, "p_pipe", 10, kChannelCode);
-        AddText(upProc_, "p_childpipe", 100, std::to_string(PipeNo));
-        AddText(upProc_, "p_user", 200, OperatorCode());
-        AddText(upProc_, "p_halltype", 10, route.HallType);
+        constexpr bool kFixed = true;  // the same for every uplink: made at the first
+        ado::CallParameters& p = upParams_;
+        p.Start();
+        p.Text("p_orcontent", 4000, uplink.received);
+        p.Text("p_mobile", 50, uplink.mobile);
+        p.Text("p_content", 4000, route.Content);
+        p.Text("p_type", 10, std::to_string(route.AccountType));
+        p.Text("p_acco", 50, route.Account);
+        p.Text("p_pass", 100, route.Password);
+        p.Text("p_taskcode", 500, route.TaskCode);
+        p.Text("p_dummycode", 50, route.DummyCode);
+        p.Text("p_param", 4000, route.Param);
+        p.Text("p_pipe", 10, kChannelCode, kFixed);
+        p.Text("p_childpipe", 100, std::to_string(PipeNo), kFixed);
+        p.Text("p_user", 200, OperatorCode());
+        p.Text("p_halltype", 10, route.HallType);
+        p.Finish();
         upProc_.ExecProc();
         UpCount.fetch_add(1);
         uplinkLosses_.erase(uplink.id);

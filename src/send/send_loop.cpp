@@ -396,50 +396,31 @@ void TSendThread::Archive(const Row& row, const std::string& sendSerial, int ord
     EndClaim(
         [&] {
             archiveProc_.Close();
-            // The call's shape stays for the thread's life: its parameters are
-            // made at the first part, and each later part sets its own values.
-            const bool make = !archiveMade_;
-            if (make) {
-                archiveProc_.SetProcName(config_.MonthMax < 1 ? "pkg_sms_send.sendArchive"
-                                                              : "pkg_sms_send.sendArchive_2");
-                archiveProc_.ClearParameters();
-            }
-            std::size_t index = 0;
-            constexpr bool kFixed = false;  // the same for every part
-            auto str = [&](const char* name, int size, std::string_view value, bool own = true) {
-                if (make)
-                    archiveProc_.CreateParameter(name, ado::DataType::String, ado::Direction::Input, size, value);
-                else if (own)
-                    archiveProc_.SetParameter(index, value);
-                ++index;
-            };
-            auto num = [&](const char* name, std::int64_t value, bool own = true) {
-                if (make)
-                    archiveProc_.CreateParameter(name, ado::DataType::Integer, ado::Direction::Input, kIntSize,
-                                                 ado::BoundValue::Int(value));
-                else if (own)
-                    archiveProc_.SetParameter(index, value);
-                ++index;
-            };
+            archiveProc_.SetProcName(config_.MonthMax < 1 ? "pkg_sms_send.sendArchive"
+                                                          : "pkg_sms_send.sendArchive_2");
+            // the same for every part: made at the first
+            constexpr bool kFixed = true;
+            ado::CallParameters& p = archiveParams_;
+            p.Start();
             if (config_.MonthMax >= 1) {
-                str("p_pipe", 10, kChannelCode, kFixed);
-                str("p_childpipe", 10, std::to_string(PipeNo), kFixed);
-                str("p_clientip", 50, clientIp_, kFixed);
-                str("p_threadno", 10, std::to_string(ThreadNo), kFixed);
+                p.Text("p_pipe", 10, kChannelCode, kFixed);
+                p.Text("p_childpipe", 10, std::to_string(PipeNo), kFixed);
+                p.Text("p_clientip", 50, clientIp_, kFixed);
+                p.Text("p_threadno", 10, std::to_string(ThreadNo), kFixed);
             }
-            str("p_del", 10, isLast ? "1" : "0");
-            str("p_serial", 10, std::to_string(row.serial));
-            str("p_sendserial", 10, sendSerial);
-            num("p_order", order);
-            str("p_content", 4000, text);
-            str("p_user", 50, OperatorCode());
-            num("p_serialmode", 0, kFixed);
-            num("p_serialresidual", 0, kFixed);
-            num("p_spseqint", 0, kFixed);
-            str("p_spseqstr", 100, "0", kFixed);
-            str("p_adcontent", 4000, smsInfo_.AdvertText);
-            num("p_splitcount", partCount);
-            archiveMade_ = true;
+            p.Text("p_del", 10, isLast ? "1" : "0");
+            p.Text("p_serial", 10, std::to_string(row.serial));
+            p.Text("p_sendserial", 10, sendSerial);
+            p.Integer("p_order", kIntSize, order);
+            p.Text("p_content", 4000, text);
+            p.Text("p_user", 50, OperatorCode());
+            p.Integer("p_serialmode", kIntSize, 0, kFixed);
+            p.Integer("p_serialresidual", kIntSize, 0, kFixed);
+            p.Integer("p_spseqint", kIntSize, 0, kFixed);
+            p.Text("p_spseqstr", 100, "0", kFixed);
+            p.Text("p_adcontent", 4000, smsInfo_.AdvertText);
+            p.Integer("p_splitcount", kIntSize, partCount);
+            p.Finish();
             archiveProc_.ExecProc();
         },
         [&](const std::exception& e) {

@@ -112,7 +112,7 @@ class TSendThread : public os::Thread {
     ado::Connection platformConn_;
     ado::StoredProc unsendProc_;
     ado::StoredProc archiveProc_;
-    bool archiveMade_ = false;  // its parameters, made at the first part
+    ado::CallParameters archiveParams_{archiveProc_};
     ado::StoredProc resendProc_;
     ado::Query serialQuery_;
     ado::Query platformCheckQuery_;

@@ -851,6 +851,34 @@ TEST(AdoParameters, SetParameterChangesOneValueInItsDeclaredType) {
     EXPECT_EQ("select ? ['kept']", q.Describe()) << "a refused parameter is not added";
 }
 
+// Made at the first call; a later call sets its values but a fixed one, whose
+// first value stays; a call with other parameters raises and makes the next
+// call make them anew.
+TEST(AdoParameters, CallParametersAreMadeOnceAndSetAfter) {
+    test::StandDatabase db("ado_call_" + std::to_string(::getpid()), {"scratch.sql"}, "MSDASQL.1");
+    Connection conn;
+    conn.SetConnectionString(db.ConnStr());
+    StoredProc p(conn, "p_note");
+    CallParameters params(p);
+    auto call = [&](std::int64_t num, const char* when, const char* text, bool withText = true) {
+        params.Start();
+        params.Integer("p_num", 10, num);
+        params.Text("p_when", 19, when, true);
+        if (withText) params.Text("p_text", 50, text);
+        params.Finish();
+        p.ExecProc();
+    };
+    call(1, "2012-06-28 13:14:15", "one");
+    call(2, "2020-01-01 00:00:00", "two, a longer text");
+    EXPECT_EQ(3u, p.ParameterCount());
+    EXPECT_THROW(call(3, "2020-01-01 00:00:00", "", false), AdoError);
+    call(4, "2021-02-03 04:05:06", "four");
+    EXPECT_EQ(
+        "1|2012-06-28 13:14:15|one;2|2012-06-28 13:14:15|two, a longer text;4|2021-02-03 04:05:06|four;",
+        db.Scalar("select group_concat(id, '|', date_format(d_when, '%Y-%m-%d %H:%i:%s'), '|', c_text, ';' "
+                  "order by id separator '') from t_text"));
+}
+
 #ifdef VELDAR_FAULT_SEAM
 // The seam fails the next execution of a matching statement once, with the
 // diagnostic chosen, and leaves every other statement alone.
