@@ -58,6 +58,18 @@ inline void RaiseArmedFault(const std::string&) {}
 struct Statement;
 struct Cursor;
 
+// A statement's text with a count of its changes, so that an execution need
+// not compare the text it prepared with it.
+struct StatementText {
+    std::string text;
+    std::uint64_t version = 0;
+    void Set(std::string_view t) {
+        if (text == t) return;
+        text.assign(t);
+        ++version;
+    }
+};
+
 // What a Connection and its statements share; outlives the Connection object
 // while a statement still refers to it.
 struct Core {
@@ -138,6 +150,7 @@ struct Column {
     std::uint64_t number = 0;
     SQLLEN indicator = 0;
     bool bound = false;
+    std::uint64_t readAt = 0;  // the statement's fetch whose row it was last read from unbound, 0 for none
 };
 
 // The rows of a result set. They are read from the driver as the caller walks
@@ -185,6 +198,7 @@ struct Statement {
     SQLHSTMT handle = nullptr;
     Cursor* rows = nullptr;         // the owner's result set, reset with the handle
     std::string prepared;           // the text prepared on the handle
+    std::uint64_t preparedVersion = 0;  // of the owner's text, when prepared was last seen equal
     std::uint64_t preparation = 0;  // counts preparations, so bindings know theirs
     std::vector<Column> columns;    // of the first result set, described once per preparation
     bool distinctNames = false;     // no two of them share a name, whatever its case
@@ -192,6 +206,7 @@ struct Statement {
     bool executed = false;   // since the cursor was last closed
     bool procedure = false;  // a call, whose result sets may differ from one call to the next
     SQLSMALLINT shape = -1;  // a statement's first result set's column count, once known
+    std::uint64_t fetches = 0;  // rows fetched on the handle, in all its result sets
 
     explicit Statement(std::shared_ptr<Core> c);
     ~Statement();
@@ -204,7 +219,7 @@ struct Statement {
 
     // The one execute path: prepares `sql` unless it is prepared already,
     // binds and executes. Answers the execution's return code.
-    SQLRETURN Execute(const std::string& sql, Binder& binder);
+    SQLRETURN Execute(const StatementText& sql, Binder& binder);
     // The column count of the first result set with columns, walking to it
     // (0 when there is none).
     SQLSMALLINT FirstResultSet();

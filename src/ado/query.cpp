@@ -5,7 +5,7 @@
 namespace veldar::ado {
 
 struct Query::Impl {
-    std::string sql;
+    detail::StatementText sql;
     detail::Binder binder;
 };
 
@@ -14,10 +14,10 @@ Query::~Query() = default;
 
 void Query::SetSql(std::string_view sql) {
     Close();
-    if (impl_->sql != sql) impl_->sql.assign(sql);
+    impl_->sql.Set(sql);
 }
 const std::string& Query::Sql() const {
-    return impl_->sql;
+    return impl_->sql.text;
 }
 void Query::ClearParams() {
     impl_->binder.Clear();
@@ -56,7 +56,7 @@ std::int64_t Query::ExecSQL() {
 }
 
 std::string Query::Describe() const {
-    return impl_->sql + impl_->binder.Describe();
+    return impl_->sql.text + impl_->binder.Describe();
 }
 
 }  // namespace veldar::ado

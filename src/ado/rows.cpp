@@ -165,6 +165,7 @@ void Cursor::Fetch() {
         return;
     }
     if (!Ok(rc)) live->Fail("SQLFetch");
+    ++live->fetches;
     eof = false;
     std::fill(state.begin(), state.end(), kUnread);
     // a driver that reads columns only in their order gets every one, in order
@@ -205,7 +206,10 @@ Field Cursor::LiveField(size_t i) {
         Bind(c, i);
     } else if (state[i] == kUnread) {
         ReadUnbound(i);
-        Bind(c, i);  // the next rows bring it with the fetch
+        // read on the row fetched before as well: from now on it comes with
+        // the fetch (a column read on a few rows only is not copied on all)
+        if (c.readAt != 0 && c.readAt + 1 == live->fetches) Bind(c, i);
+        c.readAt = live->fetches;
     }
     if (state[i] == kNull) return Field(std::nullopt);
     return Field(text[i]);

@@ -246,7 +246,7 @@ void Statement::Bind(Binder& binder) {
     }
 }
 
-SQLRETURN Statement::Execute(const std::string& sql, Binder& binder) {
+SQLRETURN Statement::Execute(const StatementText& sql, Binder& binder) {
     core->Settle(this);
     if (rows) rows->Reset();
     core->Open();
@@ -261,9 +261,12 @@ SQLRETURN Statement::Execute(const std::string& sql, Binder& binder) {
         } else {
             CloseCursor();
         }
-        if (prepared != sql) Prepare(sql);
+        if (prepared.empty() || preparedVersion != sql.version) {
+            if (prepared != sql.text) Prepare(sql.text);
+            preparedVersion = sql.version;
+        }
         Bind(binder);
-        RaiseArmedFault(sql);
+        RaiseArmedFault(sql.text);
         executed = true;
         SQLRETURN rc = SQLExecute(handle);
         if (rc != SQL_NO_DATA && !Ok(rc)) Fail("SQLExecute");

@@ -11,11 +11,12 @@ struct StoredProc::Impl {
     std::vector<std::optional<std::string>> outputs;  // per parameter, after ExecProc
 
     // built again only when the name or the parameter count changed
-    const std::string& CallText() {
-        if (callName != name || callCount != binder.count || callText.empty()) {
-            callText = "{call " + name + "(";
-            for (size_t i = 0; i < binder.count; ++i) callText += i ? ", ?" : "?";
-            callText += ")}";
+    const detail::StatementText& CallText() {
+        if (callName != name || callCount != binder.count || callText.text.empty()) {
+            std::string text = "{call " + name + "(";
+            for (size_t i = 0; i < binder.count; ++i) text += i ? ", ?" : "?";
+            text += ")}";
+            callText.Set(text);
             callName = name;
             callCount = binder.count;
         }
@@ -23,7 +24,8 @@ struct StoredProc::Impl {
     }
 
   private:
-    std::string callText, callName;
+    detail::StatementText callText;
+    std::string callName;
     size_t callCount = 0;
 };
 
@@ -186,7 +188,7 @@ Field StoredProc::ParamByName(const std::string& name) const {
 }
 
 std::string StoredProc::Describe() const {
-    return impl_->CallText() + impl_->binder.Describe();
+    return impl_->CallText().text + impl_->binder.Describe();
 }
 
 }  // namespace veldar::ado

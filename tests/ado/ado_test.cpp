@@ -302,6 +302,29 @@ TEST_F(AdoLayer, IntegerColumnsReadTheirWholeRange) {
     }
 }
 
+// A column read on every row and one read on every other row, a long value
+// among them: each row gives its own values, in both executions.
+TEST_F(AdoLayer, ColumnsReadOnSomeRowsOnlyGiveTheirRowsValues) {
+    for (int id = 1; id <= 6; ++id)
+        Exec("insert into t_text (id, c_text) values (?, ?)",
+             {BoundValue::Int(id), BoundValue::Text(id == 5 ? std::string(3000, 'L') : "t" + std::to_string(id))});
+    Query q(conn_);
+    q.SetSql("select id, c_text from t_text order by id");
+    for (int pass = 0; pass < 2; ++pass) {
+        q.Open();
+        for (int id = 1; id <= 6; ++id, q.Next()) {
+            ASSERT_FALSE(q.Eof());
+            EXPECT_EQ(id, q.FieldByName("id").AsInteger());
+            if (id % 2 == 1 || (pass == 1 && id >= 4)) {
+                EXPECT_EQ(id == 5 ? std::string(3000, 'L') : "t" + std::to_string(id),
+                          q.FieldByName("c_text").AsString())
+                    << pass << " " << id;
+            }
+        }
+        EXPECT_TRUE(q.Eof());
+    }
+}
+
 // Texts that would break out of a spliced statement, GBK characters whose
 // second byte is a backslash among them, go in and out byte for byte and
 // change nothing else.
