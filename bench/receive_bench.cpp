@@ -15,6 +15,7 @@
 // running. Not part of ctest.
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -123,12 +124,17 @@ struct Result {
     double CpuPerThousand(int rows) const { return cpuSeconds * 1000.0 / rows; }
 };
 
+// How often a run is looked at.
+constexpr std::chrono::milliseconds kLook{2};
+
 bool WaitFor(const std::function<bool()>& done, std::chrono::seconds quiet,
              const std::function<long()>& progress, std::string& problem) {
     long last = progress();
     auto lastMove = Steady::now();
     while (!done()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // the thread, whose pauses take no time here, goes on with empty
+        // cycles until the end is seen
+        std::this_thread::sleep_for(kLook);
         const long now = progress();
         if (now != last) {
             last = now;
@@ -181,26 +187,55 @@ Result RunModule(StandDatabase& platform, StandDatabase& gw, bool processFail,
     return r;
 }
 
-// Runs passes until one finds nothing; `pass` answers the rows it handed over.
-Result Passes(int rows, const std::function<int()>& pass) {
-    Result r;
-    const double cpuStart = bench::ProcessCpuSeconds();
-    const auto start = Steady::now();
-    try {
-        int done = 0;
-        for (int n = pass(); n > 0; n = pass()) done += n;
-        if (done != rows) r.problem = "handed over " + std::to_string(done) + ", not " + std::to_string(rows);
-    } catch (const std::exception& e) {
-        r.problem = e.what();
+// A plain loop's run. It starts before its connections and preparations, as
+// the module's run counts its thread's start, and beside it a watcher looks
+// at its count as often as the module's run is looked at, so both carry that.
+class PlainRun {
+  public:
+    ~PlainRun() { StopWatching(); }
+
+    // Runs passes until one finds nothing, on a thread of their own as the
+    // module's run has its receive thread; `pass` answers the rows it handed over.
+    Result Passes(int rows, const std::function<int()>& pass) {
+        Result r;
+        std::thread worker([&] {
+            try {
+                for (int n = pass(); n > 0; n = pass()) done_ += n;
+                if (done_ != rows)
+                    r.problem = "handed over " + std::to_string(done_.load()) + ", not " + std::to_string(rows);
+            } catch (const std::exception& e) {
+                r.problem = e.what();
+            }
+        });
+        worker.join();
+        r.seconds = std::chrono::duration<double>(Steady::now() - at_).count();
+        r.cpuSeconds = bench::ProcessCpuSeconds() - cpu_;
+        StopWatching();
+        return r;
     }
-    r.seconds = std::chrono::duration<double>(Steady::now() - start).count();
-    r.cpuSeconds = bench::ProcessCpuSeconds() - cpuStart;
-    return r;
-}
+
+  private:
+    void StopWatching() {
+        over_ = true;
+        if (watcher_.joinable()) watcher_.join();
+    }
+    const double cpu_ = bench::ProcessCpuSeconds();
+    const Steady::time_point at_ = Steady::now();
+    std::atomic<bool> over_{false};
+    std::atomic<long> done_{0};
+    long seen_ = 0;
+    std::thread watcher_{[this] {
+        while (!over_) {
+            std::this_thread::sleep_for(kLook);
+            seen_ = done_.load();
+        }
+    }};
+};
 
 // fetch, doFail, mark: the statements of one failure-report pass, each
 // prepared once.
 Result PlainReports(StandDatabase& platform, StandDatabase& gw, int rows) {
+    PlainRun run;
     OdbcConnection plat(platform.ConnStr()), gate(gw.ConnStr());
     Prepared fetch(gate.Dbc(), ReportFetchStatement(1, GatewayKind::Oracle), 0, 0);
     Prepared fail(plat.Dbc(), "{call pkg_sms_up.doFail(?, ?, ?, ?, ?, ?, ?, ?, ?)}", 9, 0);
@@ -210,7 +245,7 @@ Result PlainReports(StandDatabase& platform, StandDatabase& gw, int rows) {
         std::string sendTime, phone, msg, status, sid;
     };
     std::vector<Row> batch;
-    return Passes(rows, [&] {
+    return run.Passes(rows, [&] {
         batch.clear();
         // columns: id, stime, phone, msg, status, sid
         for (bool row = fetch.Run({}, {}); row; row = fetch.Next())
@@ -231,6 +266,7 @@ Result PlainReports(StandDatabase& platform, StandDatabase& gw, int rows) {
 // fetch, route, doUp, delete, each statement prepared once; the route as the
 // router's lookups in plain form.
 Result PlainUplinks(StandDatabase& platform, StandDatabase& gw, int rows) {
+    PlainRun run;
     OdbcConnection plat(platform.ConnStr()), gate(gw.ConnStr());
     PlainRouter router(plat.Dbc());
     Prepared fetch(gate.Dbc(), UplinkFetchStatement(1, GatewayKind::Oracle), 0, 0);
@@ -241,7 +277,7 @@ Result PlainUplinks(StandDatabase& platform, StandDatabase& gw, int rows) {
         std::string mobile, text;
     };
     std::vector<Row> batch;
-    return Passes(rows, [&] {
+    return run.Passes(rows, [&] {
         batch.clear();
         // columns: id, stime, userid, detail
         for (bool row = fetch.Run({}, {}); row; row = fetch.Next())
