@@ -237,6 +237,10 @@ class PlainRun {
 Result PlainReports(StandDatabase& platform, StandDatabase& gw, int rows) {
     PlainRun run;
     OdbcConnection plat(platform.ConnStr()), gate(gw.ConnStr());
+    // a cycle of the module's looks for uplinks first, and checks its platform
+    // connection before it hands a batch over
+    Prepared uplinks(gate.Dbc(), UplinkFetchStatement(1, GatewayKind::Oracle), 0, 0);
+    Prepared check(plat.Dbc(), "select 1 from dual", 0, 0);
     Prepared fetch(gate.Dbc(), ReportFetchStatement(1, GatewayKind::Oracle), 0, 0);
     Prepared fail(plat.Dbc(), "{call pkg_sms_up.doFail(?, ?, ?, ?, ?, ?, ?, ?, ?)}", 9, 0);
     Prepared mark(gate.Dbc(), "update tb_history set readflag = 1 where id = ?", 0, 1);
@@ -247,10 +251,13 @@ Result PlainReports(StandDatabase& platform, StandDatabase& gw, int rows) {
     std::vector<Row> batch;
     return run.Passes(rows, [&] {
         batch.clear();
+        for (bool row = uplinks.Run({}, {}); row; row = uplinks.Next()) {
+        }
         // columns: id, stime, phone, msg, status, sid
         for (bool row = fetch.Run({}, {}); row; row = fetch.Next())
             batch.push_back(
                 {fetch.Int(1), fetch.Text(2), fetch.Text(3), fetch.Text(4), fetch.Text(5), fetch.Text(6)});
+        if (!batch.empty()) check.Run({}, {});
         const std::string now = FormatNow("yyyymmddhhnnss");
         for (const Row& b : batch) {
             std::string sent;
@@ -270,6 +277,8 @@ Result PlainUplinks(StandDatabase& platform, StandDatabase& gw, int rows) {
     OdbcConnection plat(platform.ConnStr()), gate(gw.ConnStr());
     PlainRouter router(plat.Dbc());
     Prepared fetch(gate.Dbc(), UplinkFetchStatement(1, GatewayKind::Oracle), 0, 0);
+    // a cycle of the module's checks its platform connection before it hands a batch over
+    Prepared check(plat.Dbc(), "select 1 from dual", 0, 0);
     Prepared up(plat.Dbc(), "{call pkg_sms_up.doUp(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)}", 13, 0);
     Prepared remove(gate.Dbc(), "delete from tb_control where id = ?", 0, 1);
     struct Row {
@@ -282,6 +291,7 @@ Result PlainUplinks(StandDatabase& platform, StandDatabase& gw, int rows) {
         // columns: id, stime, userid, detail
         for (bool row = fetch.Run({}, {}); row; row = fetch.Next())
             batch.push_back({fetch.Int(1), fetch.Text(3), fetch.Text(4)});
+        if (!batch.empty()) check.Run({}, {});
         for (const Row& b : batch) {
             const std::string task = router.Route(b.mobile, b.text);
             const std::string param = b.text.substr(b.text.find(' ') + 1);

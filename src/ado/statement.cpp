@@ -341,13 +341,12 @@ void Statement::Describe(SQLSMALLINT count) {
         ColumnShape told = DescribeColumn(*this, i);
         Column& c = columns[i - 1];
         c.name = std::move(told.name);
-        if (Integral(told.type)) {
-            // read as the number it is, not as a text the driver writes
-            SQLLEN isUnsigned = SQL_FALSE;
-            if (!Ok(SQLColAttribute(handle, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned)))
-                Fail("SQLColAttribute");
+        // read as the number it is, not as a text the driver writes; a driver
+        // that cannot tell the sign's kind hands it over as text
+        SQLLEN isUnsigned = SQL_FALSE;
+        if (Integral(told.type) &&
+            Ok(SQLColAttribute(handle, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned)))
             c.kind = isUnsigned == SQL_TRUE ? Column::Kind::Unsigned : Column::Kind::Signed;
-        }
         // room for the declared width in a code page of up to four bytes a
         // character; a longer value still comes whole, and widens the buffer
         c.buffer.assign(std::clamp<size_t>(static_cast<size_t>(told.size) * 4, 32, 4096) + 1, '\0');
