@@ -113,6 +113,9 @@ struct Slot {
     SQLLEN boundLength = -1;
     DataType boundType = DataType::String;
     Direction boundDirection = Direction::Input;
+    // the indicator is set for the value and the statement has the slot bound
+    // as it stands: an execution need not look at it
+    bool ready = false;
 
     // `value` in the declared type; raises when that would lose or invent
     // anything.

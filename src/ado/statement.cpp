@@ -29,6 +29,7 @@ std::string Label(const std::string& name) {
 }  // namespace
 
 void Slot::Assign(const BoundValue& value, DataType declared) {
+    ready = false;
     if (value.type == DataType::Integer) {
         AssignInteger(value.integer, declared);
     } else if (value.text) {
@@ -48,9 +49,14 @@ void Slot::AssignInteger(std::int64_t value, DataType declared) {
                                     TypeName(declared));
     type = declared;
     null = false;
+    ready = false;
     if (declared == DataType::Integer) {
         integer = value;
         text.clear();
+        // an input integer bound before reads from where it stands
+        ready = direction == Direction::Input && boundSlot == this && boundType == DataType::Integer &&
+                boundDirection == Direction::Input;
+        if (ready) indicator = 0;
     } else {
         integer = 0;
         text = std::to_string(value);
@@ -58,11 +64,19 @@ void Slot::AssignInteger(std::int64_t value, DataType declared) {
 }
 
 void Slot::AssignText(std::string_view value, DataType given, DataType declared) {
+    ready = false;
     if (declared == DataType::String) {  // the usual case, which nothing refuses
         type = declared;
         null = false;
         integer = 0;
         text.assign(value);  // in place: the buffer bound last time stays where the driver reads it
+        if (direction == Direction::Input && boundSlot == this && boundType == DataType::String &&
+            boundDirection == Direction::Input) {
+            const size_t wanted = size > 0 ? static_cast<size_t>(size) : 1;
+            if (text.capacity() < wanted) text.reserve(wanted);
+            indicator = static_cast<SQLLEN>(text.size());
+            ready = boundAddress == text.data() && boundLength == static_cast<SQLLEN>(text.capacity() + 1);
+        }
         return;
     }
     auto refuse = [&](const char* state, const std::string& why) {
@@ -104,7 +118,10 @@ std::optional<std::string> Slot::OutputText() const {
 }
 
 Slot& Binder::Add(std::string_view name) {
-    if (count == slots.size()) slots.emplace_back();
+    if (count == slots.size()) {
+        slots.emplace_back();
+        for (Slot& s : slots) s.ready = false;  // they may have moved
+    }
     Slot& s = slots[count++];
     if (s.name != name) s.name.assign(name);
     s.direction = Direction::Input;
@@ -193,14 +210,20 @@ void Statement::Prepare(const std::string& sql) {
 void Statement::Bind(Binder& binder) {
     if (boundPreparation != preparation || boundCount != binder.count) {
         SQLFreeStmt(handle, SQL_RESET_PARAMS);
-        for (Slot& s : binder) s.boundSlot = nullptr;
+        for (Slot& s : binder) {
+            s.boundSlot = nullptr;
+            s.ready = false;
+        }
         boundPreparation = preparation;
         boundCount = binder.count;
     }
     SQLUSMALLINT n = 0;
     for (Slot& s : binder) {
         ++n;
+        if (s.ready) continue;
         const bool out = s.direction == Direction::Output;
+        // an output's indicator comes back from the driver: readied at every execution
+        s.ready = !out;
         // an output goes in as NULL: the driver sends it with the call
         const bool sendNull = out || s.null;
         void* address;
