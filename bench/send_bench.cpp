@@ -523,6 +523,9 @@ int main(int argc, char** argv) {
     }
 
     std::map<int, std::vector<double>> moduleRate, moduleSteadyRate, plainRate, moduleCpu, plainCpu;
+    // module ÷ plain within one repetition, the two runs one after the other:
+    // steadier than ratios of medians taken at other moments on a machine whose load drifts
+    std::map<int, std::vector<double>> pairedCpu, pairedSteadyRate;
     bool allOk = true;
     try {
         std::printf(
@@ -553,6 +556,9 @@ int main(int argc, char** argv) {
                 plainRate[threads].push_back(PartsPerSecond(loop, batch));
                 moduleCpu[threads].push_back(CpuPerThousandParts(module, batch));
                 plainCpu[threads].push_back(CpuPerThousandParts(loop, batch));
+                if (loop.cpuSeconds > 0) pairedCpu[threads].push_back(module.cpuSeconds / loop.cpuSeconds);
+                if (module.steadySeconds > 0 && PartsPerSecond(loop, batch) > 0)
+                    pairedSteadyRate[threads].push_back(SteadyPartsPerSecond(module) / PartsPerSecond(loop, batch));
             }
         }
         std::printf(
@@ -581,6 +587,18 @@ int main(int argc, char** argv) {
                 "%.3f / %.3f | %.2f |\n",
                 threads, m.min, m.median, m.max, after, p.min, p.median, p.max, ratio(m.median), afterRatio,
                 mc.min, mc.median, mc.max, pc.min, pc.median, pc.max, mc.median / pc.median);
+        }
+        std::printf(
+            "\nmodule ÷ plain ODBC within each repetition (median / min / max of the pairs)\n"
+            "| threads | CPU per part | parts/s after start-up |\n|---|---|---|\n");
+        for (int threads : threadCounts) {
+            const Spread c = Of(pairedCpu[threads]);
+            char rate[48] = "n/a";
+            if (!pairedSteadyRate[threads].empty()) {
+                const Spread r = Of(pairedSteadyRate[threads]);
+                std::snprintf(rate, sizeof rate, "%.2f / %.2f / %.2f", r.median, r.min, r.max);
+            }
+            std::printf("| %d | %.2f / %.2f / %.2f | %s |\n", threads, c.median, c.min, c.max, rate);
         }
         return allOk ? 0 : 1;
     } catch (const std::exception& e) {
