@@ -437,6 +437,21 @@ int main(int argc, char** argv) {
                 b.name.c_str(), m.min, m.median, m.max, p.min, p.median, p.max, m.median / p.median, mc.min,
                 mc.median, mc.max, pc.min, pc.median, pc.max, mc.median / pc.median);
         }
+        // module ÷ plain within one repetition, the two runs one after the other:
+        // steadier than ratios of medians taken at other moments on a machine whose load drifts
+        std::printf(
+            "\nmodule ÷ plain loop within each repetition (median / min / max of the pairs)\n"
+            "| backlog | rows/s | CPU per row |\n|---|---|---|\n");
+        for (const Backlog& b : backlogs) {
+            std::vector<double> rate, cpu;
+            for (size_t i = 0; i < b.moduleRate.size(); ++i) {
+                if (b.plainRate[i] > 0) rate.push_back(b.moduleRate[i] / b.plainRate[i]);
+                if (b.plainCpu[i] > 0) cpu.push_back(b.moduleCpu[i] / b.plainCpu[i]);
+            }
+            const bench::Spread r = bench::Of(rate), c = bench::Of(cpu);
+            std::printf("| %s | %.2f / %.2f / %.2f | %.2f / %.2f / %.2f |\n", b.name.c_str(), r.median, r.min,
+                        r.max, c.median, c.min, c.max);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "receive_bench: %s\n", e.what());
         return 1;
