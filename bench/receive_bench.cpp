@@ -202,7 +202,8 @@ class PlainRun {
             try {
                 for (int n = pass(); n > 0; n = pass()) done_ += n;
                 if (done_ != rows)
-                    r.problem = "handed over " + std::to_string(done_.load()) + ", not " + std::to_string(rows);
+                    r.problem =
+                        "handed over " + std::to_string(done_.load()) + ", not " + std::to_string(rows);
             } catch (const std::exception& e) {
                 r.problem = e.what();
             }

@@ -558,7 +558,8 @@ int main(int argc, char** argv) {
                 plainCpu[threads].push_back(CpuPerThousandParts(loop, batch));
                 if (loop.cpuSeconds > 0) pairedCpu[threads].push_back(module.cpuSeconds / loop.cpuSeconds);
                 if (module.steadySeconds > 0 && PartsPerSecond(loop, batch) > 0)
-                    pairedSteadyRate[threads].push_back(SteadyPartsPerSecond(module) / PartsPerSecond(loop, batch));
+                    pairedSteadyRate[threads].push_back(SteadyPartsPerSecond(module) /
+                                                        PartsPerSecond(loop, batch));
             }
         }
         std::printf(

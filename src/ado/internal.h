@@ -117,6 +117,10 @@ struct Slot {
     // as it stands: an execution need not look at it
     bool ready = false;
 
+    // Room an input text's buffer keeps: its declared size, so that values up
+    // to it are read where the statement bound them.
+    size_t Room() const { return size > 0 ? static_cast<size_t>(size) : 1; }
+
     // `value` in the declared type; raises when that would lose or invent
     // anything.
     void Assign(const BoundValue& value, DataType declared);
@@ -132,7 +136,18 @@ struct Binder {
     size_t count = 0;  // slots in use; the rest keep their buffers for reuse
 
     void Clear() { count = 0; }
-    Slot& Add(std::string_view name = {});
+    // A parameter more, given its value by `assign`; one refused is dropped,
+    // so the statement keeps the parameters it had.
+    template <class AssignValue>
+    void Put(std::string_view name, Direction direction, int size, AssignValue assign) {
+        Slot& s = Add(name, direction, size);
+        try {
+            assign(s);
+        } catch (...) {
+            --count;
+            throw;
+        }
+    }
     Slot& At(size_t index);  // one in use; raises when there is none
     bool HasOutputs() const;
     Slot* begin() { return slots.data(); }
@@ -140,6 +155,9 @@ struct Binder {
     const Slot* begin() const { return slots.data(); }
     const Slot* end() const { return slots.data() + count; }
     std::string Describe() const;  // " [a, b]" or empty
+
+  private:
+    Slot& Add(std::string_view name, Direction direction, int size);
 };
 
 // A column of a statement's first result set, bound to a buffer of its own
@@ -199,16 +217,16 @@ struct Cursor {
 struct Statement {
     std::shared_ptr<Core> core;
     SQLHSTMT handle = nullptr;
-    Cursor* rows = nullptr;         // the owner's result set, reset with the handle
-    std::string prepared;           // the text prepared on the handle
+    Cursor* rows = nullptr;             // the owner's result set, reset with the handle
+    std::string prepared;               // the text prepared on the handle
     std::uint64_t preparedVersion = 0;  // of the owner's text, when prepared was last seen equal
-    std::uint64_t preparation = 0;  // counts preparations, so bindings know theirs
-    std::vector<Column> columns;    // of the first result set, described once per preparation
-    bool distinctNames = false;     // no two of them share a name, whatever its case
+    std::uint64_t preparation = 0;      // counts preparations, so bindings know theirs
+    std::vector<Column> columns;        // of the first result set, described once per preparation
+    bool distinctNames = false;         // no two of them share a name, whatever its case
     bool described = false;
-    bool executed = false;   // since the cursor was last closed
-    bool procedure = false;  // a call, whose result sets may differ from one call to the next
-    SQLSMALLINT shape = -1;  // a statement's first result set's column count, once known
+    bool executed = false;      // since the cursor was last closed
+    bool procedure = false;     // a call, whose result sets may differ from one call to the next
+    SQLSMALLINT shape = -1;     // a statement's first result set's column count, once known
     std::uint64_t fetches = 0;  // rows fetched on the handle, in all its result sets
 
     explicit Statement(std::shared_ptr<Core> c);

@@ -23,16 +23,11 @@ void Query::ClearParams() {
     impl_->binder.Clear();
 }
 void Query::AddParam(BoundValue value) {
-    detail::Slot& s = impl_->binder.Add();
-    try {
-        s.Assign(value, value.type);
-    } catch (...) {
-        impl_->binder.count--;  // the statement keeps the parameters it had
-        throw;
-    }
+    impl_->binder.Put({}, Direction::Input, 0, [&](detail::Slot& s) { s.Assign(value, value.type); });
 }
 void Query::AddParam(std::string_view text) {
-    impl_->binder.Add().AssignText(text, DataType::String, DataType::String);
+    impl_->binder.Put({}, Direction::Input, 0,
+                      [&](detail::Slot& s) { s.AssignText(text, DataType::String, DataType::String); });
 }
 
 void Query::Open() {

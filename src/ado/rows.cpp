@@ -218,8 +218,9 @@ Field Cursor::LiveField(size_t i) {
 void Cursor::Bind(Column& c, size_t i) {
     const auto column = static_cast<SQLUSMALLINT>(i + 1);
     if (c.kind != Column::Kind::Text)
-        c.bound = Ok(SQLBindCol(live->handle, column, c.kind == Column::Kind::Signed ? SQL_C_SBIGINT : SQL_C_UBIGINT,
-                                &c.number, sizeof c.number, &c.indicator));
+        c.bound = Ok(SQLBindCol(live->handle, column,
+                                c.kind == Column::Kind::Signed ? SQL_C_SBIGINT : SQL_C_UBIGINT, &c.number,
+                                sizeof c.number, &c.indicator));
     else
         c.bound = Ok(SQLBindCol(live->handle, column, SQL_C_CHAR, c.buffer.data(),
                                 static_cast<SQLLEN>(c.buffer.size()), &c.indicator));

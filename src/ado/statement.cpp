@@ -72,8 +72,7 @@ void Slot::AssignText(std::string_view value, DataType given, DataType declared)
         text.assign(value);  // in place: the buffer bound last time stays where the driver reads it
         if (direction == Direction::Input && boundSlot == this && boundType == DataType::String &&
             boundDirection == Direction::Input) {
-            const size_t wanted = size > 0 ? static_cast<size_t>(size) : 1;
-            if (text.capacity() < wanted) text.reserve(wanted);
+            if (text.capacity() < Room()) text.reserve(Room());
             indicator = static_cast<SQLLEN>(text.size());
             ready = boundAddress == text.data() && boundLength == static_cast<SQLLEN>(text.capacity() + 1);
         }
@@ -117,15 +116,15 @@ std::optional<std::string> Slot::OutputText() const {
     return std::string(buffer.data(), std::min<size_t>(static_cast<size_t>(indicator), buffer.size() - 1));
 }
 
-Slot& Binder::Add(std::string_view name) {
+Slot& Binder::Add(std::string_view name, Direction direction, int size) {
     if (count == slots.size()) {
         slots.emplace_back();
         for (Slot& s : slots) s.ready = false;  // they may have moved
     }
     Slot& s = slots[count++];
     if (s.name != name) s.name.assign(name);
-    s.direction = Direction::Input;
-    s.size = 0;
+    s.direction = direction;
+    s.size = size;
     return s;
 }
 
@@ -241,8 +240,7 @@ void Statement::Bind(Binder& binder) {
         } else {
             // the text is read where it stands, its length from the indicator;
             // a declared size never cuts a longer value
-            const size_t wanted = s.size > 0 ? static_cast<size_t>(s.size) : 1;
-            if (s.text.capacity() < wanted) s.text.reserve(wanted);
+            if (s.text.capacity() < s.Room()) s.text.reserve(s.Room());
             s.indicator = sendNull ? SQL_NULL_DATA : static_cast<SQLLEN>(s.text.size());
             address = s.text.data();
             length = static_cast<SQLLEN>(s.text.capacity() + 1);

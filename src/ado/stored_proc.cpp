@@ -48,33 +48,15 @@ void StoredProc::ClearParameters() {
     impl_->outputs.clear();
 }
 
-namespace {
-
-template <class AssignValue>
-void AddSlot(detail::Binder& binder, std::string_view name, Direction direction, int size,
-             AssignValue assign) {
-    detail::Slot& s = binder.Add(name);
-    s.direction = direction;
-    s.size = size;
-    try {
-        assign(s);
-    } catch (...) {
-        binder.count--;  // the call keeps the parameters it had
-        throw;
-    }
-}
-
-}  // namespace
-
 void StoredProc::CreateParameter(std::string_view name, DataType type, Direction direction, int size,
                                  const BoundValue& value) {
-    AddSlot(impl_->binder, name, direction, size, [&](detail::Slot& s) { s.Assign(value, type); });
+    impl_->binder.Put(name, direction, size, [&](detail::Slot& s) { s.Assign(value, type); });
 }
 
 void StoredProc::CreateParameter(std::string_view name, DataType type, Direction direction, int size,
                                  std::string_view text) {
-    AddSlot(impl_->binder, name, direction, size,
-            [&](detail::Slot& s) { s.AssignText(text, DataType::String, type); });
+    impl_->binder.Put(name, direction, size,
+                      [&](detail::Slot& s) { s.AssignText(text, DataType::String, type); });
 }
 
 void StoredProc::SetParameter(std::size_t index, std::string_view text) {

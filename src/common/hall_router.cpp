@@ -101,9 +101,10 @@ bool THallRouter::RouteByHall(const std::string& mobile, std::string& text, std:
                                                (isType2 ? ", type 2" : "") + ", cut flag \"" + cut + "\"";
             });
             step = &nodeCandidates_;
-            offer = ReadCandidates(nodeCandidates_.Run(
-                {BoundValue::Int(hall), BoundValue::Int(hall), BoundValue::Int(hall), BoundValue::Int(node),
-                 BoundValue::Int(hall), BoundValue::Int(parent), BoundValue::Int(hall)}),
+            offer = ReadCandidates(
+                nodeCandidates_.Run({BoundValue::Int(hall), BoundValue::Int(hall), BoundValue::Int(hall),
+                                     BoundValue::Int(node), BoundValue::Int(hall), BoundValue::Int(parent),
+                                     BoundValue::Int(hall)}),
                 first);
         }
 

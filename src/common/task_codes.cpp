@@ -182,8 +182,7 @@ bool TTaskCodes::AccountWordsFollow(const std::string& validate, const std::stri
     else if (m.compare(0, 3, "+86") == 0)
         m.erase(0, 3);
     try {
-        const std::int64_t accounts =
-            accountCount_.Run(m).FieldByName("l_count").AsInt64();
+        const std::int64_t accounts = accountCount_.Run(m).FieldByName("l_count").AsInt64();
         Trail(observer, accountCount_.Name(), [&] { return std::to_string(accounts) + " accounts of " + m; });
         return accounts < 1;
     } catch (const ado::AdoError& e) {

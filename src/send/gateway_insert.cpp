@@ -54,9 +54,14 @@ void BuildInsert(GatewayInsert& insert, GatewayKind gatewayKind, bool hasParam2,
         std::string_view value;
         bool date;
     };
-    const Item items[] = {{os::TrimView(phone), false}, {msg, false},      {os::TrimView(sendId), false},
-                          {sendSerial, false},          {"sysdate", true}, {beginTime, true},
-                          {endTime, true},              {os::TrimView(xtbs), false}};
+    const Item items[] = {{os::TrimView(phone), false},
+                          {msg, false},
+                          {os::TrimView(sendId), false},
+                          {sendSerial, false},
+                          {"sysdate", true},
+                          {beginTime, true},
+                          {endTime, true},
+                          {os::TrimView(xtbs), false}};
     const std::size_t count = hasParam2 ? 8 : 7;
     Stands stands[8];
 

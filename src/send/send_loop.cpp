@@ -436,7 +436,8 @@ void TSendThread::Resend(const Row& row, bool isLast, const std::string& text) {
             resendProc_.ClearParameters();
             resendProc_.CreateParameter("p_serial", ado::DataType::String, ado::Direction::Input, 100,
                                         std::to_string(row.serial));
-            resendProc_.CreateParameter("p_content", ado::DataType::String, ado::Direction::Input, 4000, text);
+            resendProc_.CreateParameter("p_content", ado::DataType::String, ado::Direction::Input, 4000,
+                                        text);
             resendProc_.CreateParameter("p_del", ado::DataType::Integer, ado::Direction::Input, kIntSize,
                                         ado::BoundValue::Int(isLast ? 1 : 0));
             resendProc_.ExecProc();

@@ -132,7 +132,7 @@ class TSendThread : public os::Thread {
     bool hasParam2_ = false;
     os::DateTime defaultEndDay_{};
     os::Clock::TimePoint defaultEndAt_{};  // when defaultEndDay_ was looked up
-    std::string defaultEnd_;  // of defaultEndDay_
+    std::string defaultEnd_;               // of defaultEndDay_
     os::Clock::TimePoint cycleStart_{};
     os::Clock::TimePoint lastWarning_{};
 };

@@ -256,7 +256,8 @@ TEST_F(AdoLayer, FieldsByNameInAnyOrderAndSharedNamesTheFirst) {
     EXPECT_EQ(1, q.FieldByName("A").AsInteger());
     EXPECT_EQ(2, q.FieldByName("b").AsInteger());
     EXPECT_EQ(3, q.FieldByName("c").AsInteger());
-    EXPECT_EQ(2, q.FieldByName("B").AsInteger()) << "after c, the second b is not the one its name stands for";
+    EXPECT_EQ(2, q.FieldByName("B").AsInteger())
+        << "after c, the second b is not the one its name stands for";
     Query distinct(conn_);
     distinct.SetSql("select 1 as a, 2 as b, 3 as c");
     for (int pass = 0; pass < 2; ++pass) {
@@ -276,7 +277,8 @@ TEST_F(AdoLayer, IntegerColumnsReadTheirWholeRange) {
     Exec("create temporary table t_ints (id int, s bigint, u bigint unsigned, m smallint, t varchar(8))");
     Exec(
         "insert into t_ints values (1, -9223372036854775808, 18446744073709551615, -32768, 'x'), "
-        "(2, 9223372036854775807, 0, 32767, '12'), (3, null, null, null, null), (4, -1, 9223372036854775808, 0, "
+        "(2, 9223372036854775807, 0, 32767, '12'), (3, null, null, null, null), (4, -1, 9223372036854775808, "
+        "0, "
         "'-0')");
     const char* want[][4] = {{"-9223372036854775808", "18446744073709551615", "-32768", "x"},
                              {"9223372036854775807", "0", "32767", "12"},
@@ -307,7 +309,8 @@ TEST_F(AdoLayer, IntegerColumnsReadTheirWholeRange) {
 TEST_F(AdoLayer, ColumnsReadOnSomeRowsOnlyGiveTheirRowsValues) {
     for (int id = 1; id <= 6; ++id)
         Exec("insert into t_text (id, c_text) values (?, ?)",
-             {BoundValue::Int(id), BoundValue::Text(id == 5 ? std::string(3000, 'L') : "t" + std::to_string(id))});
+             {BoundValue::Int(id),
+              BoundValue::Text(id == 5 ? std::string(3000, 'L') : "t" + std::to_string(id))});
     Query q(conn_);
     q.SetSql("select id, c_text from t_text order by id");
     for (int pass = 0; pass < 2; ++pass) {
@@ -751,8 +754,8 @@ TEST(AdoFields, DateAndTimeTexts) {
                   std::vector<int>({t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond}))
             << c.text;
     }
-    for (const char* text : {"0000-00-00 00:00:00", "2012-13-01", "2012-06-28 13:14", "2012-06-28 24:00:00",
-                             "", "yesterday"})
+    for (const char* text :
+         {"0000-00-00 00:00:00", "2012-13-01", "2012-06-28 13:14", "2012-06-28 24:00:00", "", "yesterday"})
         EXPECT_THROW(Field(std::string(text)).AsDateTime(), AdoError) << text;
 }
 
