@@ -134,6 +134,12 @@ class DataSet {
     void Next();
     Field FieldByName(std::string_view name) const;  // case-insensitive; raises when missing
     Field FieldByIndex(int index) const;             // 0-based
+    // Where FieldByName finds `name` in the open result set, for reading many
+    // rows by index; raises when missing.
+    int FieldIndex(std::string_view name) const;
+    // The field's text into `out`, whose buffer is kept; false for NULL, `out`
+    // then empty. Raises as FieldByIndex does.
+    bool ReadField(int index, std::string& out) const;
     // False for rows that are done with before the connection's next
     // statement: that statement closes the set instead of reading the rest.
     void SetKeepRows(bool keep);

@@ -129,6 +129,10 @@ struct Slot {
     void AssignInteger(std::int64_t value, DataType declared);
     std::string Describe() const;
     std::optional<std::string> OutputText() const;  // after an execution
+
+  private:
+    // A text to another declared type, or refused.
+    void AssignConverted(std::string_view value, DataType given, DataType declared);
 };
 
 struct Binder {
@@ -196,7 +200,9 @@ struct Cursor {
     // Reads every row not yet walked into memory and frees the statement.
     void Keep();
     Field ByIndex(int index);
-    Field ByName(std::string_view name);
+    // The value into `out`, its buffer kept; false for NULL, `out` then empty.
+    bool TextAt(int index, std::string& out);
+    int IndexOf(std::string_view name);  // raises when no column has it
     size_t Width() const;
 
   private:
@@ -204,7 +210,7 @@ struct Cursor {
     void Fetch();
     void Finish();
     void ReadUnbound(size_t i);
-    Field LiveField(size_t i);
+    bool LiveText(size_t i, std::string& out);
     void Bind(Column& c, size_t i);
     bool freeReads = false;  // the driver reads any column in any order, bound or not
     // columns of the live row read without their binding

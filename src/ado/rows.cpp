@@ -186,20 +186,26 @@ void Cursor::ReadUnbound(size_t i) {
     state[i] = ReadText(*live, static_cast<SQLUSMALLINT>(i + 1), text[i]) ? kText : kNull;
 }
 
-Field Cursor::LiveField(size_t i) {
+bool Cursor::LiveText(size_t i, std::string& out) {
     Column& c = (*columns)[i];
     if (state[i] == kUnread && c.bound) {
-        if (c.indicator == SQL_NULL_DATA) return Field(std::nullopt);
+        if (c.indicator == SQL_NULL_DATA) {
+            out.clear();
+            return false;
+        }
         if (c.kind != Column::Kind::Text) {
             char digits[24];
             const auto [end, ec] =
                 c.kind == Column::Kind::Signed
                     ? std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(c.number))
                     : std::to_chars(digits, digits + sizeof digits, c.number);
-            return Field(std::string(digits, end));
+            out.assign(digits, end);
+            return true;
         }
-        if (c.indicator != SQL_NO_TOTAL && c.indicator < static_cast<SQLLEN>(c.buffer.size()))
-            return Field(std::string(c.buffer.data(), static_cast<size_t>(c.indicator)));
+        if (c.indicator != SQL_NO_TOTAL && c.indicator < static_cast<SQLLEN>(c.buffer.size())) {
+            out.assign(c.buffer.data(), static_cast<size_t>(c.indicator));
+            return true;
+        }
         // longer than its buffer: read whole, and the buffer widened for the rows to come
         ReadUnbound(i);
         if (state[i] == kText) c.buffer.assign(text[i].size() + text[i].size() / 2 + 1, '\0');
@@ -211,8 +217,12 @@ Field Cursor::LiveField(size_t i) {
         if (c.readAt != 0 && c.readAt + 1 == live->fetches) Bind(c, i);
         c.readAt = live->fetches;
     }
-    if (state[i] == kNull) return Field(std::nullopt);
-    return Field(text[i]);
+    if (state[i] == kNull) {
+        out.clear();
+        return false;
+    }
+    out.assign(text[i]);
+    return true;
 }
 
 void Cursor::Bind(Column& c, size_t i) {
@@ -231,10 +241,9 @@ void Cursor::Keep() {
     std::vector<Row> kept;
     while (!eof) {
         Row& row = kept.emplace_back(columns->size());
-        for (size_t i = 0; i < row.size(); ++i) {
-            Field f = LiveField(i);
-            if (!f.IsNull()) row[i] = f.AsString();
-        }
+        std::string value;
+        for (size_t i = 0; i < row.size(); ++i)
+            if (LiveText(i, value)) row[i] = value;
         Fetch();
     }
     rows = std::move(kept);
@@ -262,7 +271,7 @@ size_t Cursor::Width() const {
     return columns ? columns->size() : 0;
 }
 
-Field Cursor::ByIndex(int index) {
+bool Cursor::TextAt(int index, std::string& out) {
     if (!active) throw AdoError("HY010", "the result set is not open");
     if (index < 0 || static_cast<size_t>(index) >= Width())
         throw AdoError("07009", "no column " + std::to_string(index));
@@ -270,16 +279,28 @@ Field Cursor::ByIndex(int index) {
     if (live) {
         Statement* st = live;
         try {
-            return LiveField(static_cast<size_t>(index));
+            return LiveText(static_cast<size_t>(index), out);
         } catch (const AdoError&) {
             st->Free();
             throw;
         }
     }
-    return Field(rows[position][static_cast<size_t>(index)]);
+    const std::optional<std::string>& value = rows[position][static_cast<size_t>(index)];
+    if (!value) {
+        out.clear();
+        return false;
+    }
+    out.assign(*value);
+    return true;
 }
 
-Field Cursor::ByName(std::string_view name) {
+Field Cursor::ByIndex(int index) {
+    std::string value;
+    if (!TextAt(index, value)) return Field(std::nullopt);
+    return Field(std::move(value));
+}
+
+int Cursor::IndexOf(std::string_view name) {
     // callers mostly ask for a row's fields in their order, so the search
     // starts after the last one found; where two columns share a name it
     // starts at the first, which is the one a name stands for
@@ -289,7 +310,7 @@ Field Cursor::ByName(std::string_view name) {
         if (i >= width) i = 0;
         if (!os::SameAscii((*columns)[i].name, name)) continue;
         nameHint = i + 1;
-        return ByIndex(static_cast<int>(i));
+        return static_cast<int>(i);
     }
     throw AdoError("42S22", "field \"" + std::string(name) + "\" not found");
 }
@@ -316,7 +337,13 @@ void DataSet::Next() {
     rows_->cursor.Next();
 }
 Field DataSet::FieldByName(std::string_view name) const {
-    return rows_->cursor.ByName(name);
+    return rows_->cursor.ByIndex(rows_->cursor.IndexOf(name));
+}
+int DataSet::FieldIndex(std::string_view name) const {
+    return rows_->cursor.IndexOf(name);
+}
+bool DataSet::ReadField(int index, std::string& out) const {
+    return rows_->cursor.TextAt(index, out);
 }
 Field DataSet::FieldByIndex(int index) const {
     return rows_->cursor.ByIndex(index);

@@ -64,20 +64,25 @@ void Slot::AssignInteger(std::int64_t value, DataType declared) {
 }
 
 void Slot::AssignText(std::string_view value, DataType given, DataType declared) {
-    ready = false;
-    if (declared == DataType::String) {  // the usual case, which nothing refuses
-        type = declared;
-        null = false;
-        integer = 0;
-        text.assign(value);  // in place: the buffer bound last time stays where the driver reads it
-        if (direction == Direction::Input && boundSlot == this && boundType == DataType::String &&
-            boundDirection == Direction::Input) {
-            if (text.capacity() < Room()) text.reserve(Room());
-            indicator = static_cast<SQLLEN>(text.size());
-            ready = boundAddress == text.data() && boundLength == static_cast<SQLLEN>(text.capacity() + 1);
-        }
+    if (declared != DataType::String) {
+        AssignConverted(value, given, declared);
         return;
     }
+    // the usual case, which nothing refuses: kept short, as it comes for most parameters
+    ready = false;
+    type = declared;
+    null = false;
+    integer = 0;
+    text.assign(value);  // in place: the buffer bound last time stays where the driver reads it
+    if (direction == Direction::Input && boundSlot == this && boundType == DataType::String &&
+        boundDirection == Direction::Input) {
+        if (text.capacity() < Room()) text.reserve(Room());
+        indicator = static_cast<SQLLEN>(text.size());
+        ready = boundAddress == text.data() && boundLength == static_cast<SQLLEN>(text.capacity() + 1);
+    }
+}
+
+void Slot::AssignConverted(std::string_view value, DataType given, DataType declared) {
     auto refuse = [&](const char* state, const std::string& why) {
         throw AdoError(state, Label(name) + ": " + why);
     };
@@ -94,6 +99,7 @@ void Slot::AssignText(std::string_view value, DataType given, DataType declared)
             refuse("22007", "\"" + std::string(value) + "\" is not a date and time");
         }
     }
+    ready = false;
     type = declared;
     null = false;
     integer = number;

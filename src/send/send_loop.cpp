@@ -30,15 +30,6 @@ std::int64_t ParseInt64(const std::string& text) {
 
 }  // namespace
 
-struct TSendThread::Row {
-    std::int64_t serial = 0;
-    std::string mobile;
-    std::string content;
-    std::string begin;
-    std::string end;
-    bool addAdvert = false;
-};
-
 // Waits until more than `seconds` have passed since `since`, looking at the
 // terminate request before each sleep. False when a terminate ended the wait.
 bool TSendThread::PauseUntil(os::Clock::TimePoint since, std::int64_t seconds) {
@@ -104,7 +95,7 @@ TSendThread::Step TSendThread::SendBatch(bool& pauseEmpty) {
     if (limited && !ReadAllowance(allowance)) return Step::Retry;
 
     std::string batchError;
-    const std::vector<Row> rows = TakeRows(batchError);
+    const std::span<const Row> rows = TakeRows(batchError);
     int sentThisCycle = 0;
     std::size_t givenBack = 0;
     for (const Row& row : rows) {
@@ -195,34 +186,49 @@ bool TSendThread::ReadAllowance(int& allowance) {
 // The batch is taken out of its result set first, so that the claim's
 // statement is released before the per-message work begins. A row that
 // cannot be read ends the batch there, as it would in the middle of it.
-std::vector<TSendThread::Row> TSendThread::TakeRows(std::string& batchError) {
-    std::vector<Row> rows;
-    while (!unsendProc_.Eof()) {
-        try {
-            Row row;
-            row.serial = ParseInt64(unsendProc_.FieldByName("l_serialno").AsString());
-            row.mobile = os::Trim(unsendProc_.FieldByName("c_mobile").AsString());
-            row.content = unsendProc_.FieldByName("c_content").AsString();
-            row.begin = os::Trim(unsendProc_.FieldByName("c_limmitdatebegin").AsString());
-            row.end = os::Trim(unsendProc_.FieldByName("c_limmitdateend").AsString());
-            row.addAdvert = unsendProc_.FieldByName("c_addadvert").AsString() == "1";
-            rows.push_back(std::move(row));
-        } catch (const std::exception& e) {
-            batchError = Format(GBK("出现错误,%s"), e.what());
-            break;
+std::span<const TSendThread::Row> TSendThread::TakeRows(std::string& batchError) {
+    std::size_t taken = 0;
+    try {
+        // where the columns stand, looked up once for the batch's rows
+        struct {
+            int serial, mobile, content, begin, end, advert;
+        } at{};
+        if (!unsendProc_.Eof())
+            at = {unsendProc_.FieldIndex("l_serialno"),      unsendProc_.FieldIndex("c_mobile"),
+                  unsendProc_.FieldIndex("c_content"),       unsendProc_.FieldIndex("c_limmitdatebegin"),
+                  unsendProc_.FieldIndex("c_limmitdateend"), unsendProc_.FieldIndex("c_addadvert")};
+        auto trimmed = [this](int index, std::string& out) {
+            unsendProc_.ReadField(index, out);
+            const std::string_view t = os::TrimView(out);
+            if (t.size() != out.size()) out = std::string(t);
+        };
+        while (!unsendProc_.Eof()) {
+            if (taken == batch_.size()) batch_.emplace_back();
+            Row& row = batch_[taken];
+            unsendProc_.ReadField(at.serial, field_);
+            row.serial = ParseInt64(field_);
+            trimmed(at.mobile, row.mobile);
+            unsendProc_.ReadField(at.content, row.content);
+            trimmed(at.begin, row.begin);
+            trimmed(at.end, row.end);
+            unsendProc_.ReadField(at.advert, field_);
+            row.addAdvert = field_ == "1";
+            ++taken;
+            try {
+                unsendProc_.Next();
+            } catch (const std::exception& e) {
+                batchError = Format(GBK("FSPUnSend.Next出现错误: %s."), e.what());
+                break;
+            }
         }
-        try {
-            unsendProc_.Next();
-        } catch (const std::exception& e) {
-            batchError = Format(GBK("FSPUnSend.Next出现错误: %s."), e.what());
-            break;
-        }
+    } catch (const std::exception& e) {
+        batchError = Format(GBK("出现错误,%s"), e.what());
     }
     try {
         unsendProc_.Close();
     } catch (const std::exception&) {
     }
-    return rows;
+    return {batch_.data(), taken};
 }
 
 TSendThread::Handled TSendThread::HandleRow(const Row& row, int allowance, int& sentThisCycle) {
@@ -307,7 +313,8 @@ std::string TSendThread::NextSendSerial() {
         serialQuery_.Close();
         serialQuery_.SetSql(platform_sql::kNextSendSerial);
         serialQuery_.Open();
-        std::string serial = std::to_string(ParseInt64(serialQuery_.FieldByName("isendserial").AsString()));
+        serialQuery_.ReadField(serialQuery_.FieldIndex("isendserial"), field_);
+        std::string serial = std::to_string(ParseInt64(field_));
         serialQuery_.Close();
         return serial;
     } catch (const std::exception& e) {

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,7 +60,15 @@ class TSendThread : public os::Thread {
     void Execute() override;
 
   private:
-    struct Row;
+    // A claimed message as the batch took it.
+    struct Row {
+        std::int64_t serial = 0;
+        std::string mobile;
+        std::string content;
+        std::string begin;
+        std::string end;
+        bool addAdvert = false;
+    };
     enum class Cycle { Next, Exit };
     // How a step leaves the cycle: go on, end it and pause a minute, or end it
     // and start the next one at once.
@@ -78,7 +87,7 @@ class TSendThread : public os::Thread {
     Step CheckQueueCeiling();
     Step FetchBatch();
     bool ReadAllowance(int& allowance);
-    std::vector<Row> TakeRows(std::string& batchError);
+    std::span<const Row> TakeRows(std::string& batchError);
     Handled HandleRow(const Row& row, int allowance, int& sentThisCycle);
     int PrepareParts(const Row& row);
     void SendPart(const Row& row, int order, int partCount, const std::string& begin, const std::string& end,
@@ -126,6 +135,8 @@ class TSendThread : public os::Thread {
     ado::Query queueCountQuery_;
     ado::Query warnQuery_;
 
+    std::vector<Row> batch_;  // the batch's rows first; all keep their buffers for the next
+    std::string field_;       // a field's text on its way to a row
     std::vector<std::string> parts_;
     TSMSInfo smsInfo_;
     int signLength_ = 0;

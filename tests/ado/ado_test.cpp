@@ -606,6 +606,10 @@ TEST_F(AdoLayer, AWalkGoesOnWholeAcrossOtherStatementsAndLongValues) {
         Query q(conn_);
         q.SetSql("select id, c_text, l_num from t_text order by id");
         q.Open();
+        const int textAt = q.FieldIndex("C_TEXT");
+        EXPECT_EQ(1, textAt);
+        EXPECT_THROW(q.FieldIndex("nope"), AdoError);
+        std::string read = "left from before";  // a reused buffer never shows an earlier value
         size_t n = 0;
         for (; !q.Eof(); q.Next(), ++n) {
             ASSERT_LT(n, written.size());
@@ -620,6 +624,8 @@ TEST_F(AdoLayer, AWalkGoesOnWholeAcrossOtherStatementsAndLongValues) {
                 EXPECT_EQ(*written[n], text.AsString()) << n;
             }
             EXPECT_EQ(static_cast<std::int64_t>(n), q.FieldByIndex(0).AsInt64());
+            EXPECT_EQ(written[n].has_value(), q.ReadField(textAt, read)) << n;
+            EXPECT_EQ(written[n].value_or(""), read) << n;
             if (n % 7 == 0) {
                 EXPECT_EQ(static_cast<std::int64_t>(n) * 10, q.FieldByName("l_num").AsInt64());
             }
