@@ -125,7 +125,24 @@ struct Slot {
     // anything.
     void Assign(const BoundValue& value, DataType declared);
     // A text given as `given` (a text or a date and time's text).
-    void AssignText(std::string_view value, DataType given, DataType declared);
+    void AssignText(std::string_view value, DataType given, DataType declared) {
+        if (declared != DataType::String) {
+            AssignConverted(value, given, declared);
+            return;
+        }
+        // the usual case, which nothing refuses: inline, as it comes for most parameters
+        ready = false;
+        type = declared;
+        null = false;
+        integer = 0;
+        text.assign(value);  // in place: the buffer bound last time stays where the driver reads it
+        if (direction == Direction::Input && boundSlot == this && boundType == DataType::String &&
+            boundDirection == Direction::Input) {
+            if (text.capacity() < Room()) text.reserve(Room());
+            indicator = static_cast<SQLLEN>(text.size());
+            ready = boundAddress == text.data() && boundLength == static_cast<SQLLEN>(text.capacity() + 1);
+        }
+    }
     void AssignInteger(std::int64_t value, DataType declared);
     std::string Describe() const;
     std::optional<std::string> OutputText() const;  // after an execution
@@ -152,7 +169,10 @@ struct Binder {
             throw;
         }
     }
-    Slot& At(size_t index);  // one in use; raises when there is none
+    Slot& At(size_t index) {  // one in use; raises when there is none
+        if (index >= count) NoParameter(index);
+        return slots[index];
+    }
     bool HasOutputs() const;
     Slot* begin() { return slots.data(); }
     Slot* end() { return slots.data() + count; }
@@ -161,7 +181,16 @@ struct Binder {
     std::string Describe() const;  // " [a, b]" or empty
 
   private:
-    Slot& Add(std::string_view name, Direction direction, int size);
+    Slot& Add(std::string_view name, Direction direction, int size) {
+        if (count == slots.size()) Grow();
+        Slot& s = slots[count++];
+        if (s.name != name) s.name.assign(name);
+        s.direction = direction;
+        s.size = size;
+        return s;
+    }
+    void Grow();
+    [[noreturn]] static void NoParameter(size_t index);
 };
 
 // A column of a statement's first result set, bound to a buffer of its own

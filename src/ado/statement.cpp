@@ -63,25 +63,6 @@ void Slot::AssignInteger(std::int64_t value, DataType declared) {
     }
 }
 
-void Slot::AssignText(std::string_view value, DataType given, DataType declared) {
-    if (declared != DataType::String) {
-        AssignConverted(value, given, declared);
-        return;
-    }
-    // the usual case, which nothing refuses: kept short, as it comes for most parameters
-    ready = false;
-    type = declared;
-    null = false;
-    integer = 0;
-    text.assign(value);  // in place: the buffer bound last time stays where the driver reads it
-    if (direction == Direction::Input && boundSlot == this && boundType == DataType::String &&
-        boundDirection == Direction::Input) {
-        if (text.capacity() < Room()) text.reserve(Room());
-        indicator = static_cast<SQLLEN>(text.size());
-        ready = boundAddress == text.data() && boundLength == static_cast<SQLLEN>(text.capacity() + 1);
-    }
-}
-
 void Slot::AssignConverted(std::string_view value, DataType given, DataType declared) {
     auto refuse = [&](const char* state, const std::string& why) {
         throw AdoError(state, Label(name) + ": " + why);
@@ -122,21 +103,13 @@ std::optional<std::string> Slot::OutputText() const {
     return std::string(buffer.data(), std::min<size_t>(static_cast<size_t>(indicator), buffer.size() - 1));
 }
 
-Slot& Binder::Add(std::string_view name, Direction direction, int size) {
-    if (count == slots.size()) {
-        slots.emplace_back();
-        for (Slot& s : slots) s.ready = false;  // they may have moved
-    }
-    Slot& s = slots[count++];
-    if (s.name != name) s.name.assign(name);
-    s.direction = direction;
-    s.size = size;
-    return s;
+void Binder::Grow() {
+    slots.emplace_back();
+    for (Slot& s : slots) s.ready = false;  // they may have moved
 }
 
-Slot& Binder::At(size_t index) {
-    if (index >= count) throw AdoError("07009", "no parameter " + std::to_string(index));
-    return slots[index];
+[[noreturn]] void Binder::NoParameter(size_t index) {
+    throw AdoError("07009", "no parameter " + std::to_string(index));
 }
 
 bool Binder::HasOutputs() const {
