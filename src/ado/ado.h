@@ -140,6 +140,10 @@ class DataSet {
     // The field's text into `out`, whose buffer is kept; false for NULL, `out`
     // then empty. Raises as FieldByIndex does.
     bool ReadField(int index, std::string& out) const;
+    // The field as the number it is where the driver hands its column over
+    // as an integer; none where it does not (NULL, a text, a decimal, a row
+    // read before the column was bound): ReadField reads those.
+    std::optional<std::int64_t> IntegerField(int index) const;
     // False for rows that are done with before the connection's next
     // statement: that statement closes the set instead of reading the rest.
     void SetKeepRows(bool keep);

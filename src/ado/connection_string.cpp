@@ -152,7 +152,8 @@ std::optional<Rank> RankFor(ProviderFamily family, const std::string& driver) {
     const std::string n = os::UpperAscii(os::Trim(driver));
     switch (family) {
         case ProviderFamily::SqlServer: {
-            if (const double v = VersionAfter(n, "ODBC DRIVER "); v >= 0 && n.find(" FOR SQL SERVER") != n.npos)
+            if (const double v = VersionAfter(n, "ODBC DRIVER ");
+                v >= 0 && n.find(" FOR SQL SERVER") != n.npos)
                 return Rank{0, v};
             if (const double v = VersionAfter(n, "SQL SERVER NATIVE CLIENT "); v >= 0) return Rank{1, v};
             if (n == "SQL NATIVE CLIENT") return Rank{2, 0};
@@ -183,7 +184,8 @@ std::string PreferredDriver(ProviderFamily family, const std::vector<std::string
     for (const std::string& driver : installed) {
         const std::optional<Rank> r = RankFor(family, driver);
         // on a tie the driver manager's order decides
-        if (r && (!best || r->rank < bestRank.rank || (r->rank == bestRank.rank && r->version > bestRank.version))) {
+        if (r && (!best || r->rank < bestRank.rank ||
+                  (r->rank == bestRank.rank && r->version > bestRank.version))) {
             best = &driver;
             bestRank = *r;
         }
@@ -356,9 +358,8 @@ std::string ToOdbcConnectionString(const std::string& adoConnectionString,
         return out;
     }
     const ProviderFamily family = FamilyOf(provider);
-    const bool dataSourceNamed = std::any_of(kept.begin(), kept.end(), [](const Entry& e) {
-        return os::SameAscii(e.key, "Data Source");
-    });
+    const bool dataSourceNamed = std::any_of(
+        kept.begin(), kept.end(), [](const Entry& e) { return os::SameAscii(e.key, "Data Source"); });
     if (family == ProviderFamily::Odbc && dataSourceNamed) {
         // the ODBC provider's data source is a data source name
         for (const Entry& e : kept) add(MapEntry(e, family, {}));

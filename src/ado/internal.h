@@ -232,10 +232,12 @@ struct Cursor {
     // The value into `out`, its buffer kept; false for NULL, `out` then empty.
     bool TextAt(int index, std::string& out);
     int IndexOf(std::string_view name);  // raises when no column has it
+    std::optional<std::int64_t> IntegerAt(int index);
     size_t Width() const;
 
   private:
     enum : signed char { kUnread, kText, kNull };
+    void CheckReadable(int index) const;  // raises unless the row has that column
     void Fetch();
     void Finish();
     void ReadUnbound(size_t i);

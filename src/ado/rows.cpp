@@ -271,11 +271,15 @@ size_t Cursor::Width() const {
     return columns ? columns->size() : 0;
 }
 
-bool Cursor::TextAt(int index, std::string& out) {
+void Cursor::CheckReadable(int index) const {
     if (!active) throw AdoError("HY010", "the result set is not open");
     if (index < 0 || static_cast<size_t>(index) >= Width())
         throw AdoError("07009", "no column " + std::to_string(index));
     if (eof) throw AdoError("24000", "the result set is at its end");
+}
+
+bool Cursor::TextAt(int index, std::string& out) {
+    CheckReadable(index);
     if (live) {
         Statement* st = live;
         try {
@@ -292,6 +296,18 @@ bool Cursor::TextAt(int index, std::string& out) {
     }
     out.assign(*value);
     return true;
+}
+
+std::optional<std::int64_t> Cursor::IntegerAt(int index) {
+    CheckReadable(index);
+    if (!live) return std::nullopt;
+    const size_t i = static_cast<size_t>(index);
+    const Column& c = (*columns)[i];
+    if (!c.bound || state[i] != kUnread || c.kind == Column::Kind::Text || c.indicator == SQL_NULL_DATA)
+        return std::nullopt;
+    if (c.kind == Column::Kind::Unsigned && c.number > static_cast<std::uint64_t>(INT64_MAX))
+        return std::nullopt;
+    return static_cast<std::int64_t>(c.number);
 }
 
 Field Cursor::ByIndex(int index) {
@@ -344,6 +360,9 @@ int DataSet::FieldIndex(std::string_view name) const {
 }
 bool DataSet::ReadField(int index, std::string& out) const {
     return rows_->cursor.TextAt(index, out);
+}
+std::optional<std::int64_t> DataSet::IntegerField(int index) const {
+    return rows_->cursor.IntegerAt(index);
 }
 Field DataSet::FieldByIndex(int index) const {
     return rows_->cursor.ByIndex(index);

@@ -205,8 +205,7 @@ std::span<const TSendThread::Row> TSendThread::TakeRows(std::string& batchError)
         while (!unsendProc_.Eof()) {
             if (taken == batch_.size()) batch_.emplace_back();
             Row& row = batch_[taken];
-            unsendProc_.ReadField(at.serial, field_);
-            row.serial = ParseInt64(field_);
+            row.serial = ReadSerial(unsendProc_, at.serial);
             trimmed(at.mobile, row.mobile);
             unsendProc_.ReadField(at.content, row.content);
             trimmed(at.begin, row.begin);
@@ -307,14 +306,20 @@ void TSendThread::SendPart(const Row& row, int order, int partCount, const std::
     }
 }
 
+// A serial as the number the driver hands over, else from its text.
+std::int64_t TSendThread::ReadSerial(const ado::DataSet& set, int index) {
+    if (const std::optional<std::int64_t> number = set.IntegerField(index)) return *number;
+    set.ReadField(index, field_);
+    return ParseInt64(field_);
+}
+
 // Empty when the serial could not be read.
 std::string TSendThread::NextSendSerial() {
     try {
         serialQuery_.Close();
         serialQuery_.SetSql(platform_sql::kNextSendSerial);
         serialQuery_.Open();
-        serialQuery_.ReadField(serialQuery_.FieldIndex("isendserial"), field_);
-        std::string serial = std::to_string(ParseInt64(field_));
+        std::string serial = std::to_string(ReadSerial(serialQuery_, serialQuery_.FieldIndex("isendserial")));
         serialQuery_.Close();
         return serial;
     } catch (const std::exception& e) {

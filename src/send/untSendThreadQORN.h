@@ -93,6 +93,7 @@ class TSendThread : public os::Thread {
     void SendPart(const Row& row, int order, int partCount, const std::string& begin, const std::string& end,
                   int& sentThisCycle);
     const std::string& DefaultEnd();
+    std::int64_t ReadSerial(const ado::DataSet& set, int index);
     std::string NextSendSerial();
     bool InsertPart(const Row& row, const std::string& text, const std::string& sendSerial,
                     const std::string& begin, const std::string& end);

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -297,6 +298,19 @@ TEST_F(AdoLayer, IntegerColumnsReadTheirWholeRange) {
                     EXPECT_EQ(row[i], f.AsString()) << pass << " " << names[i];
                 else
                     EXPECT_TRUE(f.IsNull()) << pass << " " << names[i];
+                // as a number wherever the column is bound as one and the value fits
+                const std::optional<std::int64_t> number = q.IntegerField(i);
+                std::int64_t fits = 0;
+                const std::string_view text = row[i] ? row[i] : "";
+                const bool integral =
+                    i < 3 && row[i] &&
+                    std::from_chars(text.data(), text.data() + text.size(), fits).ec == std::errc();
+                if (number) {
+                    EXPECT_EQ(text, std::to_string(*number)) << pass << " " << names[i];
+                }
+                if (pass == 1) {
+                    EXPECT_EQ(integral, number.has_value()) << names[i] << " " << text;
+                }
             }
             q.Next();
         }
