@@ -169,11 +169,13 @@ class Query : public DataSet {
 
     void Open();             // runs and positions on the first row
     std::int64_t ExecSQL();  // runs; rows affected
+    void ExecSQLNoCount();   // runs, the driver not asked how many rows it changed
 
     // The statement with its bound values, for the log file.
     std::string Describe() const;
 
   private:
+    std::int64_t Exec(bool count);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

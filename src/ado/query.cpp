@@ -37,11 +37,20 @@ void Query::Open() {
 }
 
 std::int64_t Query::ExecSQL() {
+    return Exec(true);
+}
+
+void Query::ExecSQLNoCount() {
+    Exec(false);
+}
+
+std::int64_t Query::Exec(bool count) {
     detail::Statement& st = rows_->statement;
     const SQLRETURN rc = st.Execute(impl_->sql, impl_->binder);
     SQLLEN affected = 0;
     try {
-        if (rc != SQL_NO_DATA && !detail::Ok(SQLRowCount(st.handle, &affected))) st.Fail("SQLRowCount");
+        if (count && rc != SQL_NO_DATA && !detail::Ok(SQLRowCount(st.handle, &affected)))
+            st.Fail("SQLRowCount");
         st.DrainResults();
     } catch (const AdoError&) {
         st.Free();

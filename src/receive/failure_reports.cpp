@@ -130,7 +130,7 @@ void TReceiveThread::MarkReport(const Report& report) {
             reportMarkQuery_.SetSql(ReportMarkStatement(config_.Version));
             reportMarkQuery_.ClearParams();
             reportMarkQuery_.AddParam(ado::BoundValue::Int(report.id));
-            reportMarkQuery_.ExecSQL();
+            reportMarkQuery_.ExecSQLNoCount();
         });
     } catch (const std::exception& e) {
         log_.Error(Format(GBK("标记已处理失败短信出错：%s"), e.what()));

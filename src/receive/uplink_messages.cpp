@@ -126,7 +126,7 @@ bool TReceiveThread::DeleteUplink(const Uplink& uplink) {
         uplinkDeleteQuery_.SetSql("delete from tb_control where id = ?");
         uplinkDeleteQuery_.ClearParams();
         uplinkDeleteQuery_.AddParam(ado::BoundValue::Int(uplink.id));
-        uplinkDeleteQuery_.ExecSQL();
+        uplinkDeleteQuery_.ExecSQLNoCount();
     };
     try {
         RetryDeadlockVictim(remove);

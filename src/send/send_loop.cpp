@@ -338,7 +338,7 @@ bool TSendThread::InsertPart(const Row& row, const std::string& text, const std:
         insertQuery_.SetSql(insert_.sql);
         insertQuery_.ClearParams();
         for (const std::string& value : insert_.values) insertQuery_.AddParam(value);
-        insertQuery_.ExecSQL();
+        insertQuery_.ExecSQLNoCount();
         SentCount.fetch_add(1);
         return true;
     } catch (const std::exception& e) {

@@ -156,9 +156,18 @@ TEST_F(AdoLayer, OnePreparedStatementWritesExactlyTheRowsGiven) {
         insert.AddParam(BoundValue::Int(static_cast<std::int64_t>(i)));
         insert.AddParam(written[i].text ? BoundValue::Text(*written[i].text) : BoundValue::Null());
         insert.AddParam(written[i].num ? BoundValue::Int(*written[i].num) : BoundValue::Null());
-        ASSERT_EQ(1, insert.ExecSQL()) << i;
+        // every other one without asking for its count: the rows read back show both wrote
+        if (i % 2)
+            insert.ExecSQLNoCount();
+        else
+            ASSERT_EQ(1, insert.ExecSQL()) << i;
     }
     EXPECT_EQ(prepares + 1, SessionCounter("Com_stmt_prepare")) << "prepared once for every execution";
+    insert.ClearParams();
+    insert.AddParam(BoundValue::Int(0));
+    insert.AddParam(BoundValue::Null());
+    insert.AddParam(BoundValue::Null());
+    EXPECT_THROW(insert.ExecSQLNoCount(), AdoError) << "a duplicate key fails uncounted as well";
 
     Query read(conn_);
     read.SetSql("select id, c_text, l_num from t_text order by id");
