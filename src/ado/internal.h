@@ -222,7 +222,9 @@ struct Cursor {
     bool distinctNames = false;  // of the columns: a name lookup may start anywhere
     size_t nameHint = 0;         // where the next name lookup starts
 
-    void Reset();
+    void Reset() {
+        if (active || live || columns) Clear();  // every execution resets first: mostly done already
+    }
     // Walks the statement's current result set of `count` columns.
     void Start(Statement& st, SQLSMALLINT count);
     void Next();
@@ -233,11 +235,15 @@ struct Cursor {
     bool TextAt(int index, std::string& out);
     int IndexOf(std::string_view name);  // raises when no column has it
     std::optional<std::int64_t> IntegerAt(int index);
-    size_t Width() const;
+    size_t Width() const { return columns ? columns->size() : 0; }
 
   private:
     enum : signed char { kUnread, kText, kNull };
-    void CheckReadable(int index) const;  // raises unless the row has that column
+    void CheckReadable(int index) const {  // raises unless the row has that column
+        if (!active || index < 0 || static_cast<size_t>(index) >= Width() || eof) Unreadable(index);
+    }
+    [[noreturn]] void Unreadable(int index) const;
+    void Clear();
     void Fetch();
     void Finish();
     void ReadUnbound(size_t i);

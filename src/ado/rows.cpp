@@ -123,8 +123,7 @@ ColumnShape DescribeColumn(Statement& st, SQLUSMALLINT column) {
     return shape;
 }
 
-void Cursor::Reset() {
-    if (!active && !live && !columns) return;  // every execution resets first: mostly done already
+void Cursor::Clear() {
     if (live) {
         if (live->core->walking == this) live->core->walking = nullptr;
         live->CloseCursor();
@@ -267,15 +266,11 @@ void Cursor::Next() {
     eof = position >= rows.size();
 }
 
-size_t Cursor::Width() const {
-    return columns ? columns->size() : 0;
-}
-
-void Cursor::CheckReadable(int index) const {
+void Cursor::Unreadable(int index) const {
     if (!active) throw AdoError("HY010", "the result set is not open");
     if (index < 0 || static_cast<size_t>(index) >= Width())
         throw AdoError("07009", "no column " + std::to_string(index));
-    if (eof) throw AdoError("24000", "the result set is at its end");
+    throw AdoError("24000", "the result set is at its end");
 }
 
 bool Cursor::TextAt(int index, std::string& out) {

@@ -28,12 +28,6 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
-std::string_view TrimView(std::string_view text) {
-    while (!text.empty() && IsAsciiBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsAsciiBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 std::string UpperAscii(std::string_view text) {
     std::string out(text);
     for (std::size_t i = 0; i < out.size(); ++i) {

@@ -17,7 +17,11 @@ constexpr bool IsAsciiBlank(char c) {
 }
 
 // Without the leading and trailing bytes up to 0x20.
-std::string_view TrimView(std::string_view text);
+inline std::string_view TrimView(std::string_view text) {
+    while (!text.empty() && IsAsciiBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsAsciiBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
 inline std::string Trim(std::string_view text) {
     return std::string(TrimView(text));
 }

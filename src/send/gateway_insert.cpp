@@ -47,7 +47,7 @@ const char* Param2Probe(GatewayKind gatewayKind) {
                : "SELECT * FROM COL WHERE UPPER(TNAME) = 'TB_QUEUE' AND UPPER(CNAME) = 'PARAM2'";
 }
 
-void BuildInsert(GatewayInsert& insert, GatewayKind gatewayKind, bool hasParam2, std::string_view phone,
+bool BuildInsert(GatewayInsert& insert, GatewayKind gatewayKind, bool hasParam2, std::string_view phone,
                  std::string_view msg, std::string_view sendId, std::string_view sendSerial,
                  std::string_view beginTime, std::string_view endTime, std::string_view xtbs) {
     struct Item {
@@ -76,7 +76,7 @@ void BuildInsert(GatewayInsert& insert, GatewayKind gatewayKind, bool hasParam2,
         std::size_t n = 0;
         for (std::size_t i = 0; i < count; ++i)
             if (stands[i] == Stands::Marker) v[n++].assign(items[i].value);
-        return;
+        return false;
     }
     v.clear();
     v.reserve(count);
@@ -92,6 +92,7 @@ void BuildInsert(GatewayInsert& insert, GatewayKind gatewayKind, bool hasParam2,
     }
     sql += ")";
     insert.shape = shape;
+    return true;
 }
 
 GatewayInsert BuildInsert(GatewayKind gatewayKind, bool hasParam2, std::string_view phone,

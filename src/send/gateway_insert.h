@@ -32,8 +32,9 @@ std::string_view SqlValue(std::string_view value, std::string_view kind, Gateway
 
 // `beginTime` and `endTime` are "yyyy-mm-dd hh:mm:ss" or the word "sysdate".
 // Phone, send id and XTBS are trimmed here; the message text goes as it is.
-// Refills `insert` in place, its text built again only when its shape changed.
-void BuildInsert(GatewayInsert& insert, GatewayKind gatewayKind, bool hasParam2, std::string_view phone,
+// Refills `insert` in place, its text built again only when its shape
+// changed; true when it was.
+bool BuildInsert(GatewayInsert& insert, GatewayKind gatewayKind, bool hasParam2, std::string_view phone,
                  std::string_view msg, std::string_view sendId, std::string_view sendSerial,
                  std::string_view beginTime, std::string_view endTime, std::string_view xtbs);
 GatewayInsert BuildInsert(GatewayKind gatewayKind, bool hasParam2, std::string_view phone,

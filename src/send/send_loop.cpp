@@ -317,7 +317,6 @@ std::int64_t TSendThread::ReadSerial(const ado::DataSet& set, int index) {
 std::string TSendThread::NextSendSerial() {
     try {
         serialQuery_.Close();
-        serialQuery_.SetSql(platform_sql::kNextSendSerial);
         serialQuery_.Open();
         std::string serial = std::to_string(ReadSerial(serialQuery_, serialQuery_.FieldIndex("isendserial")));
         serialQuery_.Close();
@@ -331,11 +330,11 @@ std::string TSendThread::NextSendSerial() {
 
 bool TSendThread::InsertPart(const Row& row, const std::string& text, const std::string& sendSerial,
                              const std::string& begin, const std::string& end) {
-    BuildInsert(insert_, gatewayKind_, hasParam2_, row.mobile, text, config_.SendId, sendSerial, begin, end,
-                config_.XTBS);
+    const bool reshaped = BuildInsert(insert_, gatewayKind_, hasParam2_, row.mobile, text, config_.SendId,
+                                      sendSerial, begin, end, config_.XTBS);
     try {
         insertQuery_.Close();
-        insertQuery_.SetSql(insert_.sql);
+        if (reshaped) insertQuery_.SetSql(insert_.sql);
         insertQuery_.ClearParams();
         for (const std::string& value : insert_.values) insertQuery_.AddParam(value);
         insertQuery_.ExecSQLNoCount();

@@ -9,6 +9,7 @@
 #include "os/ascii.h"
 #include "os/text.h"
 #include "send/gateway_insert.h"
+#include "send/platform_sql.h"
 #include "send/untSendThreadQORN.h"
 
 namespace veldar {
@@ -48,6 +49,7 @@ TSendThread::TSendThread(THostContext* ctx, int threadNo, TVELDARItem& config)
     platformConn_.SetConnectionString(PlatformConnectionString(ctx));
     gatewayConn_.SetConnectionString(config_.ConnStr);
     gatewayKind_ = TStringMgr::ProviderKind(config_.ConnStr);
+    serialQuery_.SetSql(platform_sql::kNextSendSerial);  // of one text for the thread's life
 
     auto segment = [this](Carrier carrier) { segments_ += std::to_string(static_cast<int>(carrier)) + ","; };
     if (config_.SendMobile) segment(Carrier::Mobile);

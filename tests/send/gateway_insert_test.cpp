@@ -157,11 +157,18 @@ TEST(GatewayInsert, ARefilledInsertIsTheFreshOne) {
     GatewayInsert refilled;
     for (const Part& p : parts) {
         SCOPED_TRACE(p.serial);
-        BuildInsert(refilled, p.kind, p.param2, p.phone, p.msg, p.sendId, p.serial, p.begin, p.end, p.xtbs);
+        const std::string before = refilled.sql;
+        const bool reshaped = BuildInsert(refilled, p.kind, p.param2, p.phone, p.msg, p.sendId, p.serial,
+                                          p.begin, p.end, p.xtbs);
         const GatewayInsert fresh =
             BuildInsert(p.kind, p.param2, p.phone, p.msg, p.sendId, p.serial, p.begin, p.end, p.xtbs);
         EXPECT_EQ(fresh.sql, refilled.sql);
         EXPECT_EQ(fresh.values, refilled.values);
+        // the second part has the first one's shape: its text is kept, and said to be
+        EXPECT_EQ(&p != &parts[1], reshaped);
+        if (!reshaped) {
+            EXPECT_EQ(before, refilled.sql);
+        }
     }
 }
 
