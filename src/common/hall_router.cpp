@@ -31,8 +31,11 @@ Offer ReadCandidates(ado::Query& q, const std::string& answer) {
     // a hall offers many codes: its columns by position, not looked up by name on every row
     constexpr int kCode = 0, kType = 1;
     Offer offer;
+    std::string read, code;  // buffers kept from row to row
     for (; !q.Eof(); q.Next()) {
-        std::string code = os::UpperAscii(os::TrimView(q.FieldByIndex(kCode).AsString()));
+        q.ReadField(kCode, read);
+        code.assign(os::TrimView(read));
+        os::MakeUpperAscii(code);
         // a hall without an exit or return code offers no empty code
         if (code.empty()) continue;
         offer.answered = code == answer;

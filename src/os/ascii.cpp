@@ -28,15 +28,19 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
-std::string UpperAscii(std::string_view text) {
-    std::string out(text);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(out[i])) && i + 1 < out.size()) {
+void MakeUpperAscii(std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
             ++i;
         } else {
-            out[i] = UpperOf(out[i]);
+            text[i] = UpperOf(text[i]);
         }
     }
+}
+
+std::string UpperAscii(std::string_view text) {
+    std::string out(text);
+    MakeUpperAscii(out);
     return out;
 }
 

@@ -28,6 +28,7 @@ inline std::string Trim(std::string_view text) {
 
 // ASCII letters to upper case; both bytes of a double-byte character stay.
 std::string UpperAscii(std::string_view text);
+void MakeUpperAscii(std::string& text);  // the same in place
 
 // Equal but for the case of ASCII letters.
 bool SameAscii(std::string_view a, std::string_view b);
