@@ -22,16 +22,24 @@ bool IsBoundary(const std::string& s, std::size_t index) {
     return i == index;
 }
 
-}  // namespace
-
-std::size_t TStringMgr::Find(const std::string& text, const std::string& sub, std::size_t fromIndex) {
+// Find, its walk over the characters begun at `boundary`, a character's
+// start at or before `fromIndex` (0 always is one), so that a caller going
+// through a text match by match walks it once.
+std::size_t FindFrom(const std::string& text, const std::string& sub, std::size_t fromIndex,
+                     std::size_t boundary) {
     if (sub.empty() || sub.size() > text.size()) return std::string::npos;
     const std::size_t last = text.size() - sub.size();
-    for (std::size_t i = 0; i <= last; i += CharLength(text, i)) {
+    for (std::size_t i = boundary; i <= last; i += CharLength(text, i)) {
         if (i >= fromIndex && text[i] == sub[0] && std::memcmp(text.data() + i, sub.data(), sub.size()) == 0)
             return i;
     }
     return std::string::npos;
+}
+
+}  // namespace
+
+std::size_t TStringMgr::Find(const std::string& text, const std::string& sub, std::size_t fromIndex) {
+    return FindFrom(text, sub, fromIndex, 0);
 }
 
 std::size_t TStringMgr::CharCount(const std::string& text) {
@@ -67,13 +75,16 @@ int TStringMgr::PosFrom(const std::string& sub, const std::string& s, int from) 
 namespace {
 
 // The item at `start`, the separators before it skipped; `start` moves to
-// where the rest begins.
-std::string_view NextItem(const std::string& text, const std::string& separator, std::size_t& start) {
+// where the rest begins. `boundary` is a character's start at or before
+// `start`, and moves to the separator found.
+std::string_view NextItem(const std::string& text, const std::string& separator, std::size_t& start,
+                          std::size_t& boundary) {
     const std::size_t n = separator.size();
     std::size_t from = start;
     while (text.compare(from, n, separator) == 0) from += n;
-    std::size_t end = from < text.size() ? TStringMgr::Find(text, separator, from) : std::string::npos;
+    std::size_t end = from < text.size() ? FindFrom(text, separator, from, boundary) : std::string::npos;
     if (end == std::string::npos) end = text.size();
+    boundary = end;
     start = end + n;
     return std::string_view(text).substr(from, end - from);
 }
@@ -87,15 +98,15 @@ std::vector<std::string> TStringMgr::SplitText(const std::string& text, const st
         items.push_back(text);
         return items;
     }
-    std::size_t start = 0;  // 0-based start of the rest
-    while (start < text.size()) items.emplace_back(NextItem(text, separator, start));
+    std::size_t start = 0, boundary = 0;  // 0-based start of the rest
+    while (start < text.size()) items.emplace_back(NextItem(text, separator, start, boundary));
     return items;
 }
 
 std::string TStringMgr::FirstItem(const std::string& text, const std::string& separator) {
     if (text.empty() || separator.empty()) return text;
-    std::size_t start = 0;
-    return std::string(NextItem(text, separator, start));
+    std::size_t start = 0, boundary = 0;
+    return std::string(NextItem(text, separator, start, boundary));
 }
 
 int TStringMgr::CountItems(const std::string& separator, const std::string& list) {

@@ -37,6 +37,11 @@ TEST(TStringMgr, SplitTextAndFirstItem) {
         {"a;b", "", {"a;b"}},
         // "\\" inside a double-byte character is no separator.
         {Gbk('\\') + "\\x", "\\", {Gbk('\\'), "x"}},
+        // and none in the items after the first either
+        {"a\\" + Gbk('\\') + "\\" + Gbk('\\') + "b\\\\" + Gbk('\\'),
+         "\\",
+         {"a", Gbk('\\'), Gbk('\\') + "b", Gbk('\\')}},
+        {"t " + Gbk(' ') + "  x" + Gbk(' ') + " y", " ", {"t", Gbk(' '), "x" + Gbk(' '), "y"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("'" + c.text + "' at '" + c.separator + "'");
