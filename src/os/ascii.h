@@ -25,6 +25,11 @@ inline std::string_view TrimView(std::string_view text) {
 inline std::string Trim(std::string_view text) {
     return std::string(TrimView(text));
 }
+inline void TrimInPlace(std::string& text) {
+    const std::string_view kept = TrimView(text);
+    text.erase(static_cast<std::size_t>(kept.data() - text.data()) + kept.size());
+    text.erase(0, static_cast<std::size_t>(kept.data() - text.data()));
+}
 
 // ASCII letters to upper case; both bytes of a double-byte character stay.
 std::string UpperAscii(std::string_view text);

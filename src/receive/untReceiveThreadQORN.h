@@ -81,7 +81,11 @@ class TReceiveThread : public os::Thread {
     template <class Row, class Read>
     static std::vector<Row> ReadBatch(ado::Query& query, Read read, std::string& readError);
     Report ReadReport();
-    Uplink ReadUplink() const;
+    // Where an uplink's fields stand in the fetch, looked up once a batch.
+    struct UplinkColumns {
+        int id, mobile, received;
+    };
+    Uplink ReadUplink(const UplinkColumns& at) const;
     HandOver HandOverReport(const Report& report);
     void MarkReport(const Report& report);
     HandOver HandOverUplink(const Uplink& uplink);

@@ -36,11 +36,14 @@ struct TReceiveThread::Uplink {
     bool routeShown = false;  // Content masks any password: no lookup failed
 };
 
-TReceiveThread::Uplink TReceiveThread::ReadUplink() const {
+TReceiveThread::Uplink TReceiveThread::ReadUplink(const UplinkColumns& at) const {
     Uplink u;
-    u.id = uplinkQuery_.FieldByName("id").AsInt64();
-    u.mobile = os::Trim(uplinkQuery_.FieldByName("userid").AsString());
-    u.received = os::Trim(uplinkQuery_.FieldByName("detail").AsString());
+    const std::optional<std::int64_t> id = uplinkQuery_.IntegerField(at.id);
+    u.id = id ? *id : uplinkQuery_.FieldByIndex(at.id).AsInt64();
+    uplinkQuery_.ReadField(at.mobile, u.mobile);
+    os::TrimInPlace(u.mobile);
+    uplinkQuery_.ReadField(at.received, u.received);
+    os::TrimInPlace(u.received);
     return u;
 }
 
@@ -51,8 +54,10 @@ bool TReceiveThread::TakeUplinkMessages() {
 
     std::string error;
     try {
+        const UplinkColumns at{uplinkQuery_.FieldIndex("id"), uplinkQuery_.FieldIndex("userid"),
+                               uplinkQuery_.FieldIndex("detail")};
         for (Uplink& uplink : ReadBatch<Uplink>(
-                 uplinkQuery_, [this] { return ReadUplink(); }, error)) {
+                 uplinkQuery_, [this, &at] { return ReadUplink(at); }, error)) {
             if (Terminated()) return true;
             uplink.route = router_.RouteUplink(uplink.mobile, uplink.received);
             uplink.routeLost = router_.LostConnection();

@@ -199,8 +199,7 @@ std::span<const TSendThread::Row> TSendThread::TakeRows(std::string& batchError)
                   unsendProc_.FieldIndex("c_limmitdateend"), unsendProc_.FieldIndex("c_addadvert")};
         auto trimmed = [this](int index, std::string& out) {
             unsendProc_.ReadField(index, out);
-            const std::string_view t = os::TrimView(out);
-            if (t.size() != out.size()) out = std::string(t);
+            os::TrimInPlace(out);
         };
         while (!unsendProc_.Eof()) {
             if (taken == batch_.size()) batch_.emplace_back();

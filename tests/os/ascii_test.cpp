@@ -48,7 +48,13 @@ TEST(Ascii, TrimAndUpperCaseLeaveDoubleByteCharactersWhole) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(TrimView(c.text), c.trimmed);
         EXPECT_EQ(Trim(c.text), c.trimmed);
+        std::string inPlace = c.text;
+        TrimInPlace(inPlace);
+        EXPECT_EQ(inPlace, c.trimmed);
         EXPECT_EQ(UpperAscii(c.text), c.upper);
+        std::string upper = c.text;
+        MakeUpperAscii(upper);
+        EXPECT_EQ(upper, c.upper);
     }
 }
 
