@@ -131,6 +131,7 @@ struct Slot {
             return;
         }
         // the usual case, which nothing refuses: inline, as it comes for most parameters
+        if (ready && type == declared && !null && std::string_view(text) == value) return;  // bound as it stands
         ready = false;
         type = declared;
         null = false;

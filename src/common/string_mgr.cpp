@@ -22,18 +22,32 @@ bool IsBoundary(const std::string& s, std::size_t index) {
     return i == index;
 }
 
-// Find, its walk over the characters begun at `boundary`, a character's
-// start at or before `fromIndex` (0 always is one), so that a caller going
-// through a text match by match walks it once.
-std::size_t FindFrom(const std::string& text, const std::string& sub, std::size_t fromIndex,
-                     std::size_t boundary) {
-    if (sub.empty() || sub.size() > text.size()) return std::string::npos;
-    const std::size_t last = text.size() - sub.size();
-    for (std::size_t i = boundary; i <= last; i += CharLength(text, i)) {
-        if (i >= fromIndex && text[i] == sub[0] && std::memcmp(text.data() + i, sub.data(), sub.size()) == 0)
-            return i;
+// Whether `i` starts a character, `start` being a character's start at or
+// before it. A byte that is no lead byte ends a character wherever it stands,
+// so only the run of lead bytes right before `i` decides: they pair up.
+// `start` moves to a start at or after `i` that is no further than i + 1.
+bool StartsCharacter(std::string_view s, std::size_t i, std::size_t& start) {
+    std::size_t run = i;
+    while (run > start && os::IsLeadByte(static_cast<unsigned char>(s[run - 1]))) --run;
+    const bool starts = (i - run) % 2 == 0;
+    start = starts ? i : i + 1;
+    return starts;
+}
+
+// Find, the characters' starts counted from `boundary`, a start at or before
+// `fromIndex` (0 always is one), so that a caller going through a text match
+// by match looks at each byte a bounded number of times.
+std::size_t FindFrom(std::string_view text, std::string_view sub, std::size_t fromIndex, std::size_t boundary) {
+    if (sub.empty()) return std::string::npos;
+    for (std::size_t i = fromIndex;; ++i) {
+        // a separator is mostly one byte, which memchr finds fastest
+        i = sub.size() == 1 ? text.find(sub[0], i) : text.find(sub, i);
+        if (i == std::string::npos || StartsCharacter(text, i, boundary)) return i;
     }
-    return std::string::npos;
+}
+
+bool StandsAt(std::string_view text, std::size_t i, std::string_view sub) {
+    return sub.size() == 1 ? i < text.size() && text[i] == sub[0] : text.substr(i).starts_with(sub);
 }
 
 }  // namespace
@@ -77,30 +91,36 @@ namespace {
 // The item at `start`, the separators before it skipped; `start` moves to
 // where the rest begins. `boundary` is a character's start at or before
 // `start`, and moves to the separator found.
-std::string_view NextItem(const std::string& text, const std::string& separator, std::size_t& start,
+std::string_view NextItem(std::string_view text, std::string_view separator, std::size_t& start,
                           std::size_t& boundary) {
     const std::size_t n = separator.size();
     std::size_t from = start;
-    while (text.compare(from, n, separator) == 0) from += n;
+    while (StandsAt(text, from, separator)) from += n;
     std::size_t end = from < text.size() ? FindFrom(text, separator, from, boundary) : std::string::npos;
     if (end == std::string::npos) end = text.size();
     boundary = end;
     start = end + n;
-    return std::string_view(text).substr(from, end - from);
+    return text.substr(from, end - from);
 }
 
 }  // namespace
 
-std::vector<std::string> TStringMgr::SplitText(const std::string& text, const std::string& separator) {
-    std::vector<std::string> items;
-    if (text.empty()) return items;
+void TStringMgr::SplitViews(std::string_view text, std::string_view separator,
+                            std::vector<std::string_view>& items) {
+    items.clear();
+    if (text.empty()) return;
     if (separator.empty()) {
         items.push_back(text);
-        return items;
+        return;
     }
     std::size_t start = 0, boundary = 0;  // 0-based start of the rest
-    while (start < text.size()) items.emplace_back(NextItem(text, separator, start, boundary));
-    return items;
+    while (start < text.size()) items.push_back(NextItem(text, separator, start, boundary));
+}
+
+std::vector<std::string> TStringMgr::SplitText(const std::string& text, const std::string& separator) {
+    std::vector<std::string_view> views;
+    SplitViews(text, separator, views);
+    return {views.begin(), views.end()};
 }
 
 std::string TStringMgr::FirstItem(const std::string& text, const std::string& separator) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/codes.h"
@@ -24,6 +25,9 @@ class TStringMgr {
     // that a text ending in two or more separators gives one empty last item.
     // An empty separator gives the text whole (nothing for an empty text).
     static std::vector<std::string> SplitText(const std::string& text, const std::string& separator);
+    // SplitText's items as views of the text, into a vector the caller keeps.
+    static void SplitViews(std::string_view text, std::string_view separator,
+                           std::vector<std::string_view>& items);
     // SplitText's first item without the others; empty for an empty text.
     static std::string FirstItem(const std::string& text, const std::string& separator);
     static int CountItems(const std::string& separator, const std::string& list);

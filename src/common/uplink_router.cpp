@@ -10,10 +10,10 @@
 namespace veldar {
 namespace {
 
-std::string Join(const std::vector<std::string>& words, std::size_t from) {
+std::string Join(const std::vector<std::string_view>& words, std::size_t from) {
     std::string out;
     for (std::size_t i = from; i < words.size(); ++i) {
-        if (i > from) out += " ";
+        if (i > from) out += ' ';
         out += words[i];
     }
     return out;
@@ -53,16 +53,16 @@ TUplinkRoute TUplinkRouter::RouteUplink(const std::string& mobile, const std::st
     failures_.Reset();
     TUplinkRoute r;
     std::string working = received;
-    std::vector<std::string> words;
+    std::vector<std::string_view>& words = words_;  // views of `working`
     bool needsAccount = false;
     TTaskResolution task;
     if (hall_.RouteByHall(mobile, working, r.HallType, observer)) {
         needsAccount = os::Trim(r.HallType) == "2";
-        words = TStringMgr::SplitText(working, " ");
+        TStringMgr::SplitViews(working, " ", words);
         if (!words.empty()) r.TaskCode = words[0];
     } else {
         working = codes_.SplitLeadingCode(received, observer);
-        words = TStringMgr::SplitText(working, " ");
+        TStringMgr::SplitViews(working, " ", words);
         if (!words.empty()) r.TaskCode = words[0];
         if (IsNumberedCode(r.TaskCode)) {
             const std::size_t n = r.TaskCode.size();
@@ -109,7 +109,7 @@ TUplinkRoute TUplinkRouter::RouteUplink(const std::string& mobile, const std::st
         r.Content = working;
     } else {
         r.Content = r.TaskCode;
-        if (r.AccountType == 1 || r.AccountType == 2) r.Content += " " + words[1];
+        if (r.AccountType == 1 || r.AccountType == 2) (r.Content += ' ') += words[1];
         r.Content += " " + MaskPassword(r.Password, observer) + " " + r.Param;
     }
 

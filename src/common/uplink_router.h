@@ -8,6 +8,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ado/ado.h"
 #include "common/hall_router.h"
@@ -57,6 +59,7 @@ class TUplinkRouter {
     THallRouter hall_;
     TTaskCodes codes_;
     TLookup passwordMode_;
+    std::vector<std::string_view> words_;  // kept from message to message
 };
 
 }  // namespace veldar

@@ -41,16 +41,6 @@ std::string_view ReportMarkStatement(std::int32_t version) {
                                   : "update tb_history set spno = 'DONE' where id = ?";
 }
 
-struct TReceiveThread::Report {
-    std::int64_t id = 0;
-    std::string sendSerial;
-    std::string mobile;
-    std::string content;
-    std::string sendTime;
-    std::string reportTime;
-    std::string errorInfo;
-};
-
 // The fields in the fetch's column order, where each name is found at its
 // first try.
 TReceiveThread::Report TReceiveThread::ReadReport() {
@@ -82,8 +72,8 @@ void TReceiveThread::TakeFailureReports() {
 
     std::string error;
     try {
-        for (const Report& report : ReadBatch<Report>(
-                 reportQuery_, [this] { return ReadReport(); }, error)) {
+        ReadBatch(reportQuery_, reports_, [this] { return ReadReport(); }, error);
+        for (const Report& report : reports_) {
             if (Terminated()) return;
             // A report whose hand-over was cut with the platform connection
             // stays unmarked, and a later cycle takes it again.

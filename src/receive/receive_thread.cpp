@@ -40,7 +40,7 @@ TReceiveThread::~TReceiveThread() {
     WaitFor();
 }
 
-std::string TReceiveThread::OperatorCode() const {
+std::string_view TReceiveThread::OperatorCode() const {
     const TOperatorInfo* op = hostContext_->OperatorInfo;
     return op && op->OperatorCode ? op->OperatorCode : "";
 }

@@ -64,8 +64,24 @@ class TReceiveThread : public os::Thread {
     void Execute() override;
 
   private:
-    struct Report;
-    struct Uplink;
+    // a failure report as the gateway gave it
+    struct Report {
+        std::int64_t id = 0;
+        std::string sendSerial;
+        std::string mobile;
+        std::string content;
+        std::string sendTime;
+        std::string reportTime;
+        std::string errorInfo;
+    };
+    struct Uplink {
+        std::int64_t id = 0;
+        std::string mobile;
+        std::string received;
+        TUplinkRoute route;
+        std::string routeLost;    // the router met a lost connection
+        bool routeShown = false;  // Content masks any password: no lookup failed
+    };
     enum class HandOver { Done, Failed, Lost };
 
     static const DatabaseTexts& PlatformTexts();
@@ -75,11 +91,11 @@ class TReceiveThread : public os::Thread {
     // False when the fetch failed: logged with `errorLine`, a pause, and a
     // lost gateway connection checked (any other error logs the statement).
     bool OpenFetch(ado::Query& query, const std::string& statement, const std::string& errorLine);
-    // Every fetched row read at once, since a gateway reconnection in the
-    // middle of a batch frees the query's rows. A row that cannot be read
-    // ends the list, its error in `readError`.
+    // Every fetched row read at once into `rows`, since a gateway
+    // reconnection in the middle of a batch frees the query's rows. A row
+    // that cannot be read ends the list, its error in `readError`.
     template <class Row, class Read>
-    static std::vector<Row> ReadBatch(ado::Query& query, Read read, std::string& readError);
+    static void ReadBatch(ado::Query& query, std::vector<Row>& rows, Read read, std::string& readError);
     Report ReadReport();
     // Where an uplink's fields stand in the fetch, looked up once a batch.
     struct UplinkColumns {
@@ -102,7 +118,7 @@ class TReceiveThread : public os::Thread {
     // pipe, so it takes the path of a refused hand-over (Failed).
     HandOver LossRepeated(Losses& losses, std::int64_t id);
     bool DeleteUplink(const Uplink& uplink);
-    std::string OperatorCode() const;
+    std::string_view OperatorCode() const;
     bool Lost(const std::exception& e) const;
 
     THostContext* const hostContext_;
@@ -113,6 +129,9 @@ class TReceiveThread : public os::Thread {
     bool gatewayCheckFailed_ = false;
     Losses reportLosses_;
     Losses uplinkLosses_;
+    // a batch's rows, their room kept from batch to batch
+    std::vector<Report> reports_;
+    std::vector<Uplink> uplinks_;
     // a report's send time and the time it was taken, both to the second
     static constexpr const char* kTimePattern = "yyyymmddhhnnss";
     TNowText reportTime_{kTimePattern};
@@ -133,14 +152,13 @@ class TReceiveThread : public os::Thread {
 };
 
 template <class Row, class Read>
-std::vector<Row> TReceiveThread::ReadBatch(ado::Query& query, Read read, std::string& readError) {
-    std::vector<Row> rows;
+void TReceiveThread::ReadBatch(ado::Query& query, std::vector<Row>& rows, Read read, std::string& readError) {
+    rows.clear();
     try {
         for (; !query.Eof(); query.Next()) rows.push_back(read());
     } catch (const std::exception& e) {
         readError = e.what();
     }
-    return rows;
 }
 
 // One receiving pipe and its thread (none when creating it failed).

@@ -27,15 +27,6 @@ std::string UplinkDeleteStatement(std::int64_t id) {
     return Format("delete from tb_control where id = %d", id);
 }
 
-struct TReceiveThread::Uplink {
-    std::int64_t id = 0;
-    std::string mobile;
-    std::string received;
-    TUplinkRoute route;
-    std::string routeLost;    // the router met a lost connection
-    bool routeShown = false;  // Content masks any password: no lookup failed
-};
-
 TReceiveThread::Uplink TReceiveThread::ReadUplink(const UplinkColumns& at) const {
     Uplink u;
     const std::optional<std::int64_t> id = uplinkQuery_.IntegerField(at.id);
@@ -56,8 +47,8 @@ bool TReceiveThread::TakeUplinkMessages() {
     try {
         const UplinkColumns at{uplinkQuery_.FieldIndex("id"), uplinkQuery_.FieldIndex("userid"),
                                uplinkQuery_.FieldIndex("detail")};
-        for (Uplink& uplink : ReadBatch<Uplink>(
-                 uplinkQuery_, [this, &at] { return ReadUplink(at); }, error)) {
+        ReadBatch(uplinkQuery_, uplinks_, [this, &at] { return ReadUplink(at); }, error);
+        for (Uplink& uplink : uplinks_) {
             if (Terminated()) return true;
             uplink.route = router_.RouteUplink(uplink.mobile, uplink.received);
             uplink.routeLost = router_.LostConnection();
@@ -107,7 +98,7 @@ TReceiveThread::HandOver TReceiveThread::HandOverUplink(const Uplink& uplink) {
         p.Finish();
         upProc_.ExecProc();
         UpCount.fetch_add(1);
-        uplinkLosses_.erase(uplink.id);
+        if (!uplinkLosses_.empty()) uplinkLosses_.erase(uplink.id);
         return HandOver::Done;
     } catch (const std::exception& e) {
         log_.Error(Format(GBK("处理上行短信出错：%s"), e.what()));

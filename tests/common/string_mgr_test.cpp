@@ -42,6 +42,10 @@ TEST(TStringMgr, SplitTextAndFirstItem) {
          "\\",
          {"a", Gbk('\\'), Gbk('\\') + "b", Gbk('\\')}},
         {"t " + Gbk(' ') + "  x" + Gbk(' ') + " y", " ", {"t", Gbk(' '), "x" + Gbk(' '), "y"}},
+        // lead bytes in a row pair up, whatever byte follows them
+        {"\xd6\xd0" + Gbk(' ') + " z", " ", {"\xd6\xd0" + Gbk(' '), "z"}},
+        {"\x81\x81\x81 x", " ", {"\x81\x81\x81 x"}},
+        {"\x81\x81 x", " ", {"\x81\x81", "x"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("'" + c.text + "' at '" + c.separator + "'");
