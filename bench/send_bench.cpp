@@ -153,6 +153,9 @@ std::string LogDir(const std::string& tag) {
     return dir;
 }
 
+// How often a run is looked at.
+constexpr std::chrono::milliseconds kLook{2};
+
 template <typename Pred>
 bool WaitFor(Pred done, std::chrono::seconds timeout) {
     const auto until = Clock::now() + timeout;
@@ -199,14 +202,13 @@ Result RunModule(const Batch& batch, int threads) {
     std::int64_t waiting = batch.messages;
     auto lastProgress = Clock::now();
     std::int64_t lastWaiting = waiting;
-    int polls = 0;
-    while (waiting > 0) {
-        // once every part has gone out, its archive is looked for every 2 ms,
-        // so the end is seen within that of when it comes (the plain loop's
-        // end is its threads' join)
-        const bool allSent = GetVELDARSendCount() >= batch.Parts();
-        std::this_thread::sleep_for(std::chrono::milliseconds(allSent ? 2 : 20));
-        r.rssPeakKb = std::max(r.rssPeakKb, ReadMemory().rssKb);
+    // Looked at every 2 ms, so that the start-up's end and the last archive
+    // are seen within that of when they come (the plain loop's end is its
+    // threads' join); the memory every 20 ms, and the count of waiting
+    // messages every 100 ms until every part has gone out, then at every look.
+    for (int polls = 1; waiting > 0; ++polls) {
+        std::this_thread::sleep_for(kLook);
+        if (polls % 10 == 0) r.rssPeakKb = std::max(r.rssPeakKb, ReadMemory().rssKb);
         if (!startFreed && !VELDARSendThreadIsStarting()) {
             r.startupSeconds = std::chrono::duration<double>(Clock::now() - start).count();
             // the module's own count: no statement between the clock and the figure
@@ -214,7 +216,7 @@ Result RunModule(const Batch& batch, int threads) {
             FreeVELDARSendThreadStartingThread();
             startFreed = true;
         }
-        if (++polls % 5 != 0 && !allSent) continue;  // the count every 100 ms, memory every 20 ms
+        if (polls % 50 != 0 && GetVELDARSendCount() < batch.Parts()) continue;
         waiting = platform.Count("select count(*) from tsms_send");
         if (waiting != lastWaiting) {
             lastWaiting = waiting;
@@ -434,17 +436,17 @@ Result RunPlain(const Batch& batch, int threads) {
     const GatewayInsert shape = BuildInsert(GatewayKind::Oracle, true, "13800000000", "x", kSendId,
                                             "1000000001", "sysdate", endTime, kXtbs);
 
-    // The module runs are watched by a count of tsms_send every 100 ms and a
-    // look at the memory every 20 ms; the same runs beside this loop, so both
-    // carry the same extra load.
+    // The module runs are looked at every 2 ms, their memory every 20 ms and
+    // a count of tsms_send every 100 ms; the same runs beside this loop, so
+    // both carry the same extra load.
     std::atomic<bool> done{false};
     std::atomic<long> peakKb{ReadMemory().rssKb};
     r.rssBeforeKb = peakKb.load();
     std::thread watcher([&] {
         for (int polls = 1; !done.load(); ++polls) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            peakKb.store(std::max(peakKb.load(), ReadMemory().rssKb));
-            if (polls % 5 == 0) platform.Count("select count(*) from tsms_send");
+            std::this_thread::sleep_for(kLook);
+            if (polls % 10 == 0) peakKb.store(std::max(peakKb.load(), ReadMemory().rssKb));
+            if (polls % 50 == 0) platform.Count("select count(*) from tsms_send");
         }
     });
     const double cpuStart = bench::ProcessCpuSeconds();

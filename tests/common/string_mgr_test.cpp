@@ -101,6 +101,38 @@ TEST(TStringMgr, ItemsAndPositions) {
     }
 }
 
+// Every short text over bytes that can be single, lead or trail bytes:
+// Find agrees with a walk from the first character over every start.
+TEST(TStringMgr, FindMatchesOnlyAtCharacterStarts) {
+    const std::string alphabet = " a\x81\xd6\\@";
+    auto walkFind = [](const std::string& text, const std::string& sub, std::size_t from) {
+        for (std::size_t i = 0; i + sub.size() <= text.size();
+             i += (static_cast<unsigned char>(text[i]) >= 0x81 && static_cast<unsigned char>(text[i]) <= 0xfe &&
+                   i + 1 < text.size())
+                      ? 2
+                      : 1)
+            if (i >= from && text.compare(i, sub.size(), sub) == 0) return i;
+        return std::string::npos;
+    };
+    auto spell = [&](std::size_t n, std::size_t length) {
+        std::string s;
+        for (; length > 0; --length, n /= alphabet.size()) s += alphabet[n % alphabet.size()];
+        return s;
+    };
+    std::size_t texts = 1;
+    for (std::size_t length = 0; length <= 5; ++length, texts *= alphabet.size()) {
+        for (std::size_t t = 0; t < texts; ++t) {
+            const std::string text = spell(t, length);
+            for (std::size_t k = 0; k < alphabet.size() * (alphabet.size() + 1); ++k) {
+                const std::string sub = spell(k, k < alphabet.size() ? 1 : 2);
+                for (std::size_t from = 0; from <= length; ++from)
+                    ASSERT_EQ(TStringMgr::Find(text, sub, from), walkFind(text, sub, from))
+                        << "text of " << length << " bytes, no. " << t << ", sub no. " << k << ", from " << from;
+            }
+        }
+    }
+}
+
 TEST(TStringMgr, ProviderKind) {
     struct Case {
         std::string connStr;
