@@ -15,6 +15,7 @@ TReceiveThread::TReceiveThread(THostContext* ctx, TVELDARItem& config)
       hostContext_(ctx),
       log_(ctx ? ctx->Log : nullptr, ReceiveThreadPrefix(config.PipeNo)),
       config_(config),
+      pipeNoText_(std::to_string(config.PipeNo)),
       platformCheckQuery_(platformConn_),
       upProc_(platformConn_),
       failProc_(platformConn_),

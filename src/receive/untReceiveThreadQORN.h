@@ -124,6 +124,7 @@ class TReceiveThread : public os::Thread {
     THostContext* const hostContext_;
     const WorkerLog log_;
     TVELDARItem& config_;
+    const std::string pipeNoText_;  // as the platform's calls take it
     GatewayKind gatewayKind_ = GatewayKind::Other;
     bool platformCheckFailed_ = false;
     bool gatewayCheckFailed_ = false;

@@ -92,7 +92,7 @@ TReceiveThread::HandOver TReceiveThread::HandOverUplink(const Uplink& uplink) {
         p.Text("p_dummycode", 50, route.DummyCode);
         p.Text("p_param", 4000, route.Param);
         p.Text("p_pipe", 10, kChannelCode, kFixed);
-        p.Text("p_childpipe", 100, std::to_string(PipeNo), kFixed);
+        p.Text("p_childpipe", 100, pipeNoText_, kFixed);
         p.Text("p_user", 200, OperatorCode());
         p.Text("p_halltype", 10, route.HallType);
         p.Finish();

@@ -145,9 +145,9 @@ TSendThread::Step TSendThread::FetchBatch() {
                 unsendProc_.CreateParameter(name, ado::DataType::String, ado::Direction::Input, size, value);
             };
             text("p_pipe", 10, kChannelCode);
-            text("p_childPipe", 10, std::to_string(PipeNo));
+            text("p_childPipe", 10, pipeNoText_);
             text("p_clientip", 50, clientIp_);
-            text("p_threadno", 10, std::to_string(ThreadNo));
+            text("p_threadno", 10, threadNoText_);
             text("p_segment", 10, segments_);
             unsendProc_.CreateParameter("p_rowcnt", ado::DataType::Integer, ado::Direction::Input, 20,
                                         ado::BoundValue::Int(config_.FetchCnt));
@@ -168,7 +168,7 @@ bool TSendThread::ReadAllowance(int& allowance) {
         statusQuery_.SetSql(platform_sql::Allowance(ThreadNo));
         statusQuery_.ClearParams();
         statusQuery_.AddParam(kChannelCode);
-        statusQuery_.AddParam(std::to_string(PipeNo));
+        statusQuery_.AddParam(pipeNoText_);
         statusQuery_.AddParam(clientIp_);
         statusQuery_.Open();
         if (!statusQuery_.IsEmpty()) allowance = statusQuery_.FieldByName("l_subcnt").AsInteger();
@@ -317,7 +317,9 @@ std::string TSendThread::NextSendSerial() {
     try {
         serialQuery_.Close();
         serialQuery_.Open();
-        std::string serial = std::to_string(ReadSerial(serialQuery_, serialQuery_.FieldIndex("isendserial")));
+        // the query's text never changes, nor where its column stands
+        if (serialColumn_ < 0) serialColumn_ = serialQuery_.FieldIndex("isendserial");
+        std::string serial = std::to_string(ReadSerial(serialQuery_, serialColumn_));
         serialQuery_.Close();
         return serial;
     } catch (const std::exception& e) {
@@ -414,9 +416,9 @@ void TSendThread::Archive(const Row& row, const std::string& sendSerial, int ord
             p.Start();
             if (config_.MonthMax >= 1) {
                 p.Text("p_pipe", 10, kChannelCode, kFixed);
-                p.Text("p_childpipe", 10, std::to_string(PipeNo), kFixed);
+                p.Text("p_childpipe", 10, pipeNoText_, kFixed);
                 p.Text("p_clientip", 50, clientIp_, kFixed);
-                p.Text("p_threadno", 10, std::to_string(ThreadNo), kFixed);
+                p.Text("p_threadno", 10, threadNoText_, kFixed);
             }
             p.Text("p_del", 10, isLast ? "1" : "0");
             p.Text("p_serial", 10, std::to_string(row.serial));
@@ -467,9 +469,9 @@ void TSendThread::SignCount(int sentThisCycle) {
             signProc_.CreateParameter(name, ado::DataType::String, ado::Direction::Input, 10, value);
         };
         text("p_pipe", kChannelCode);
-        text("p_childpipe", std::to_string(PipeNo));
+        text("p_childpipe", pipeNoText_);
         signProc_.CreateParameter("p_clientip", ado::DataType::String, ado::Direction::Input, 50, clientIp_);
-        text("p_threadno", std::to_string(ThreadNo));
+        text("p_threadno", threadNoText_);
         signProc_.CreateParameter("p_sendcnt", ado::DataType::Integer, ado::Direction::Input, kIntSize,
                                   ado::BoundValue::Int(sentThisCycle));
         signProc_.ExecProc();

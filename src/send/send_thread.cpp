@@ -34,6 +34,8 @@ TSendThread::TSendThread(THostContext* ctx, int threadNo, TVELDARItem& config)
       log_(ctx ? ctx->Log : nullptr, SendThreadPrefix(config.PipeNo, threadNo)),
       config_(config),
       clientIp_(TStringMgr::LocalAddress()),
+      pipeNoText_(std::to_string(config.PipeNo)),
+      threadNoText_(std::to_string(threadNo)),
       unsendProc_(platformConn_, "pkg_sms_send.getUnsendSms"),
       archiveProc_(platformConn_, "pkg_sms_send.sendArchive"),
       resendProc_(platformConn_, "pkg_sms_send.ReSend"),

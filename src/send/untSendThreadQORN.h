@@ -115,6 +115,7 @@ class TSendThread : public os::Thread {
     const WorkerLog log_;
     TVELDARItem& config_;
     std::string clientIp_;
+    const std::string pipeNoText_, threadNoText_;  // as the platform's calls take them
     std::string segments_;
     bool longMobile_ = false, longUnicom_ = false, longTelecom_ = false;
     GatewayKind gatewayKind_ = GatewayKind::Other;
@@ -125,6 +126,7 @@ class TSendThread : public os::Thread {
     ado::CallParameters archiveParams_{archiveProc_};
     ado::StoredProc resendProc_;
     ado::Query serialQuery_;
+    int serialColumn_ = -1;  // looked up at the first serial
     ado::Query platformCheckQuery_;
     ado::Query resetQuery_;
     ado::Query statusQuery_;
