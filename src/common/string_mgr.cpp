@@ -1,6 +1,5 @@
 #include "common/string_mgr.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "os/ascii.h"

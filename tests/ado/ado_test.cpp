@@ -201,6 +201,38 @@ TEST_F(AdoLayer, OnePreparedStatementWritesExactlyTheRowsGiven) {
 // A statement used again after the server killed its session: the use that
 // meets the dead session reports a lost connection, and once the connection
 // is reopened the same objects run again, prepared anew without being told.
+// A text given again as it was stays bound where it stands; each row still
+// gets its own value, a NULL or an empty text in between included.
+TEST_F(AdoLayer, ATextGivenAgainGoesAgain) {
+    const std::optional<std::string> texts[] = {"a", "a", "b", "b", std::nullopt, "", "", std::nullopt, std::nullopt,
+                                                "", "b", GBK("中文"), GBK("中文"), "a"};
+    Query insert(conn_);
+    insert.SetSql("insert into t_text (id, c_text) values (?, ?)");
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        insert.Close();
+        insert.ClearParams();
+        insert.AddParam(BoundValue::Int(static_cast<std::int64_t>(i)));
+        if (texts[i])
+            insert.AddParam(std::string_view(*texts[i]));
+        else
+            insert.AddParam(BoundValue::Null());
+        insert.ExecSQLNoCount();
+    }
+    Query read(conn_);
+    read.SetSql("select c_text from t_text order by id");
+    read.Open();
+    std::size_t n = 0;
+    for (; !read.Eof(); read.Next(), ++n) {
+        ASSERT_LT(n, std::size(texts));
+        const Field text = read.FieldByName("c_text");
+        EXPECT_EQ(texts[n].has_value(), !text.IsNull()) << n;
+        if (texts[n]) {
+            EXPECT_EQ(*texts[n], text.AsString()) << n;
+        }
+    }
+    EXPECT_EQ(std::size(texts), n);
+}
+
 TEST_F(AdoLayer, StatementsRunAgainAfterTheirSessionWasKilledAndTheConnectionReopened) {
     Query q(conn_);
     q.SetSql("select ? + 1 as n");
