@@ -31,10 +31,10 @@ Offer ReadCandidates(ado::Query& q, const std::string& answer) {
     // a hall offers many codes: its columns by position, not looked up by name on every row
     constexpr int kCode = 0, kType = 1;
     Offer offer;
-    std::string read, code;  // buffers kept from row to row
+    std::string code;  // its buffer kept from row to row
     for (; !q.Eof(); q.Next()) {
-        q.ReadField(kCode, read);
-        code.assign(os::TrimView(read));
+        q.ReadField(kCode, code);
+        os::TrimInPlace(code);
         os::MakeUpperAscii(code);
         // a hall without an exit or return code offers no empty code
         if (code.empty()) continue;

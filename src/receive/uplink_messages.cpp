@@ -98,7 +98,7 @@ TReceiveThread::HandOver TReceiveThread::HandOverUplink(const Uplink& uplink) {
         p.Finish();
         upProc_.ExecProc();
         UpCount.fetch_add(1);
-        if (!uplinkLosses_.empty()) uplinkLosses_.erase(uplink.id);
+        uplinkLosses_.erase(uplink.id);
         return HandOver::Done;
     } catch (const std::exception& e) {
         log_.Error(Format(GBK("处理上行短信出错：%s"), e.what()));
