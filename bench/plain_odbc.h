@@ -30,6 +30,12 @@ inline void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* 
                              reinterpret_cast<char*>(text));
 }
 
+// Reads past every result left; at the end the cursor is closed already.
+inline void DrainResults(SQLHSTMT stmt) {
+    SQLRETURN rc;
+    while ((rc = SQLMoreResults(stmt)) != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, stmt, "SQLMoreResults");
+}
+
 class OdbcConnection {
   public:
     explicit OdbcConnection(const std::string& adoConnStr) {
@@ -57,7 +63,7 @@ class OdbcConnection {
 // each execution refills.
 class Prepared {
   public:
-    Prepared(SQLHDBC dbc, const std::string& sql, int texts, int integers) {
+    Prepared(SQLHDBC dbc, const std::string& sql, int texts, int integers) : call_(sql.starts_with("{call")) {
         Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_), SQL_HANDLE_DBC, dbc, "SQLAllocHandle");
         Check(SQLPrepare(stmt_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS),
               SQL_HANDLE_STMT, stmt_, "SQLPrepare");
@@ -85,11 +91,13 @@ class Prepared {
         Check(SQLExecute(stmt_), SQL_HANDLE_STMT, stmt_, "SQLExecute");
         return Next();
     }
-    // Runs a statement that answers no rows.
+    // Runs a statement that answers no rows. Nothing stays open after it, so
+    // it needs no close; a call is read to its last result, where a failure
+    // inside it would show.
     void Exec(const std::vector<std::string>& texts, const std::vector<std::int64_t>& integers) {
-        SQLFreeStmt(stmt_, SQL_CLOSE);
         Fill(texts, integers);
         Check(SQLExecute(stmt_), SQL_HANDLE_STMT, stmt_, "SQLExecute");
+        if (call_) DrainResults(stmt_);
     }
     bool Next() {
         const SQLRETURN rc = SQLFetch(stmt_);
@@ -131,6 +139,7 @@ class Prepared {
         SQLLEN length = 0;
     };
     SQLHSTMT stmt_ = nullptr;
+    const bool call_;
     std::vector<TextParam> texts_;
     std::vector<std::int64_t> integers_;
 };

@@ -287,12 +287,10 @@ struct Statement {
               SQL_HANDLE_STMT, handle, "SQLBindParameter");
     }
     void Execute() { Check(SQLExecute(handle), SQL_HANDLE_STMT, handle, "SQLExecute"); }
-    // Reads past every further result and closes the cursor.
-    void Finish() {
-        while (SQLMoreResults(handle) == SQL_SUCCESS) {
-        }
-        SQLFreeStmt(handle, SQL_CLOSE);
-    }
+    // A statement with rows is closed; a call is read to its last result; an
+    // insert leaves nothing open before its next execution.
+    void Close() { SQLFreeStmt(handle, SQL_CLOSE); }
+    void Finish() { bench::DrainResults(handle); }
 };
 
 struct Part {
@@ -396,13 +394,12 @@ void SendThread(const std::string& platformConn, const std::string& gatewayConn,
                 const std::string& part = texts[static_cast<size_t>(i - 1)];
                 serial.Execute();
                 Check(SQLFetch(serial.handle), SQL_HANDLE_STMT, serial.handle, "SQLFetch");
-                serial.Finish();
+                serial.Close();
                 const std::string sendSerialValue = std::to_string(sendSerial);
 
                 values[1].Set(part);
                 values[3].Set(sendSerialValue);
                 insert.Execute();
-                insert.Finish();
 
                 del.Set(i == n ? "1" : "0");
                 sendSerialText.Set(sendSerialValue);

@@ -155,7 +155,8 @@ class DataSet {
 };
 
 // A statement with optional '?' parameters; Open for a result set, ExecSQL for
-// anything else.
+// anything else. Its text answers the same kinds of result at every execution
+// (a stored procedure, whose answers may vary, is a StoredProc).
 class Query : public DataSet {
   public:
     explicit Query(Connection& connection);

@@ -271,6 +271,7 @@ struct Statement {
     bool executed = false;      // since the cursor was last closed
     bool procedure = false;     // a call, whose result sets may differ from one call to the next
     SQLSMALLINT shape = -1;     // a statement's first result set's column count, once known
+    signed char resultless = -1;  // a statement without rows or further results: -1 unknown, 0 no, 1 yes
     std::uint64_t fetches = 0;  // rows fetched on the handle, in all its result sets
 
     explicit Statement(std::shared_ptr<Core> c);

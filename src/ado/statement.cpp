@@ -149,6 +149,7 @@ void Statement::Free() {
     described = false;
     executed = false;
     shape = -1;
+    resultless = -1;
 }
 
 void Statement::CloseCursor() {
@@ -178,6 +179,7 @@ void Statement::Prepare(const std::string& sql) {
     columns.clear();
     described = false;
     shape = -1;
+    resultless = -1;
     SQLFreeStmt(handle, SQL_RESET_PARAMS);
     if (!Ok(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)))
         Fail("SQLPrepare");
@@ -258,6 +260,7 @@ SQLRETURN Statement::Execute(const StatementText& sql, Binder& binder) {
             columns.clear();
             described = false;
             shape = -1;
+            resultless = -1;
         } else {
             CloseCursor();
         }
@@ -299,7 +302,10 @@ SQLSMALLINT Statement::FirstResultSet() {
 SQLSMALLINT Statement::NextResultSet() {
     for (;;) {
         SQLRETURN rc = SQLMoreResults(handle);
-        if (rc == SQL_NO_DATA) return 0;
+        if (rc == SQL_NO_DATA) {
+            executed = false;  // nothing is left open (see DrainResults)
+            return 0;
+        }
         if (!Ok(rc)) Fail("SQLMoreResults");
         SQLSMALLINT count = 0;
         if (!Ok(SQLNumResultCols(handle, &count))) Fail("SQLNumResultCols");
@@ -308,9 +314,24 @@ SQLSMALLINT Statement::NextResultSet() {
 }
 
 void Statement::DrainResults() {
-    for (;;) {
+    if (resultless == 1) {
+        executed = false;  // nothing was opened, nothing follows
+        return;
+    }
+    // a statement's text (not a call's) tells at its first execution whether
+    // it answers rows or further results; one that does neither is not asked again
+    SQLSMALLINT count = 0;
+    const bool learn = !procedure && resultless < 0;
+    if (learn && !Ok(SQLNumResultCols(handle, &count))) Fail("SQLNumResultCols");
+    for (bool first = true;; first = false) {
         SQLRETURN rc = SQLMoreResults(handle);
-        if (rc == SQL_NO_DATA) return;
+        if (rc == SQL_NO_DATA) {
+            if (learn) resultless = first && count == 0 ? 1 : 0;
+            // with no result left the cursor is closed and the statement back
+            // in its prepared state: the next close need not ask the driver
+            executed = false;
+            return;
+        }
         if (!Ok(rc)) Fail("SQLMoreResults");
     }
 }

@@ -233,6 +233,41 @@ TEST_F(AdoLayer, ATextGivenAgainGoesAgain) {
     EXPECT_EQ(std::size(texts), n);
 }
 
+// A statement without rows leaves nothing open, so it runs again without a
+// close; whatever text comes next in the same query is told apart afresh,
+// rows or none, a failed execution included.
+TEST_F(AdoLayer, StatementsWithAndWithoutRowsFollowEachOtherInOneQuery) {
+    Query q(conn_);
+    auto insert = [&](std::int64_t id) {
+        q.SetSql("insert into t_text (id, c_text) values (?, 'x')");
+        q.ClearParams();
+        q.AddParam(BoundValue::Int(id));
+        return q.ExecSQL();
+    };
+    EXPECT_EQ(1, insert(1));
+    EXPECT_EQ(1, insert(2));
+    EXPECT_THROW(insert(2), AdoError);  // a duplicate key
+    EXPECT_EQ(1, insert(3));
+    q.SetSql("update t_text set l_num = 7 where id = ?");
+    for (const std::int64_t id : {1, 99, 2}) {  // 99 changes no row
+        q.ClearParams();
+        q.AddParam(BoundValue::Int(id));
+        EXPECT_EQ(id == 99 ? 0 : 1, q.ExecSQL()) << id;
+    }
+    // rows through ExecSQL are passed over, each time
+    q.SetSql("select id from t_text");
+    q.ClearParams();
+    for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(q.ExecSQL()) << i;
+    EXPECT_EQ(1, insert(4));
+    q.SetSql("select count(*) as n from t_text where l_num = 7");
+    q.ClearParams();
+    q.Open();
+    EXPECT_EQ(2, q.FieldByName("n").AsInteger());
+    q.Close();
+    EXPECT_EQ(1, insert(5));
+    EXPECT_EQ(5, Count());
+}
+
 TEST_F(AdoLayer, StatementsRunAgainAfterTheirSessionWasKilledAndTheConnectionReopened) {
     Query q(conn_);
     q.SetSql("select ? + 1 as n");
