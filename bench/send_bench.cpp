@@ -263,7 +263,7 @@ using bench::Check;
 struct Text {
     char buffer[4096] = {0};
     SQLLEN length = 0;
-    void Set(const std::string& v) {
+    void Set(std::string_view v) {
         std::memcpy(buffer, v.data(), v.size());
         length = static_cast<SQLLEN>(v.size());
     }

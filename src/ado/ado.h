@@ -229,11 +229,22 @@ class CallParameters {
   public:
     explicit CallParameters(StoredProc& proc) : proc_(proc) {}
     void Start();  // a call whose parameters were not all made makes them anew
-    void Text(std::string_view name, int size, std::string_view value, bool fixed = false);
-    void Integer(std::string_view name, int size, std::int64_t value, bool fixed = false);
+    // inline: once made, a call passes most of its parameters by, or gives a value only
+    void Text(std::string_view name, int size, std::string_view value, bool fixed = false) {
+        if (making_) return MakeText(name, size, value);
+        if (!fixed) proc_.SetParameter(next_, value);
+        ++next_;
+    }
+    void Integer(std::string_view name, int size, std::int64_t value, bool fixed = false) {
+        if (making_) return MakeInteger(name, size, value);
+        if (!fixed) proc_.SetParameter(next_, value);
+        ++next_;
+    }
     void Finish();  // raises when this call came with other parameters than the first
 
   private:
+    void MakeText(std::string_view name, int size, std::string_view value);
+    void MakeInteger(std::string_view name, int size, std::int64_t value);
     StoredProc& proc_;
     bool made_ = false;
     bool making_ = true;

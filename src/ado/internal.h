@@ -155,9 +155,10 @@ struct Slot {
 
 struct Binder {
     std::vector<Slot> slots;
-    size_t count = 0;  // slots in use; the rest keep their buffers for reuse
+    size_t count = 0;    // slots in use; the rest keep their buffers for reuse
+    size_t outputs = 0;  // of the slots in use, the outputs
 
-    void Clear() { count = 0; }
+    void Clear() { count = outputs = 0; }
     // A parameter more, given its value by `assign`; one refused is dropped,
     // so the statement keeps the parameters it had.
     template <class AssignValue>
@@ -167,6 +168,7 @@ struct Binder {
             assign(s);
         } catch (...) {
             --count;
+            if (direction == Direction::Output) --outputs;
             throw;
         }
     }
@@ -174,7 +176,7 @@ struct Binder {
         if (index >= count) NoParameter(index);
         return slots[index];
     }
-    bool HasOutputs() const;
+    bool HasOutputs() const { return outputs > 0; }
     Slot* begin() { return slots.data(); }
     Slot* end() { return slots.data() + count; }
     const Slot* begin() const { return slots.data(); }
@@ -188,6 +190,7 @@ struct Binder {
         if (s.name != name) s.name.assign(name);
         s.direction = direction;
         s.size = size;
+        if (direction == Direction::Output) ++outputs;
         return s;
     }
     void Grow();

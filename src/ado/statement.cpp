@@ -112,10 +112,6 @@ void Binder::Grow() {
     throw AdoError("07009", "no parameter " + std::to_string(index));
 }
 
-bool Binder::HasOutputs() const {
-    return std::any_of(begin(), end(), [](const Slot& s) { return s.direction == Direction::Output; });
-}
-
 std::string Binder::Describe() const {
     std::string d;
     for (const Slot& s : *this) {

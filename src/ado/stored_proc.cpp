@@ -79,19 +79,13 @@ void CallParameters::Start() {
     next_ = 0;
 }
 
-void CallParameters::Text(std::string_view name, int size, std::string_view value, bool fixed) {
-    if (making_)
-        proc_.CreateParameter(name, DataType::String, Direction::Input, size, value);
-    else if (!fixed)
-        proc_.SetParameter(next_, value);
+void CallParameters::MakeText(std::string_view name, int size, std::string_view value) {
+    proc_.CreateParameter(name, DataType::String, Direction::Input, size, value);
     ++next_;
 }
 
-void CallParameters::Integer(std::string_view name, int size, std::int64_t value, bool fixed) {
-    if (making_)
-        proc_.CreateParameter(name, DataType::Integer, Direction::Input, size, BoundValue::Int(value));
-    else if (!fixed)
-        proc_.SetParameter(next_, value);
+void CallParameters::MakeInteger(std::string_view name, int size, std::int64_t value) {
+    proc_.CreateParameter(name, DataType::Integer, Direction::Input, size, BoundValue::Int(value));
     ++next_;
 }
 

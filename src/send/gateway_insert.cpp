@@ -34,7 +34,7 @@ std::string_view Word(Stands stands, bool date, GatewayKind gatewayKind) {
 }  // namespace
 
 std::string_view SqlValue(std::string_view value, std::string_view kind, GatewayKind gatewayKind,
-                          std::vector<std::string>& values) {
+                          std::vector<std::string_view>& values) {
     const bool date = kind == "date";
     const Stands stands = HowItStands(value, date);
     if (stands == Stands::Marker) values.emplace_back(value);
@@ -65,17 +65,17 @@ bool BuildInsert(GatewayInsert& insert, GatewayKind gatewayKind, bool hasParam2,
     const std::size_t count = hasParam2 ? 8 : 7;
     Stands stands[8];
 
-    // Built for every part: the text only when its shape changed, the values in place.
+    // Built for every part: the text only when its shape changed, the values as views.
     std::uint32_t shape = 1u | static_cast<std::uint32_t>(gatewayKind) << 1 | (hasParam2 ? 1u : 0u) << 5;
     for (std::size_t i = 0; i < count; ++i) {
         stands[i] = HowItStands(items[i].value, items[i].date);
         shape |= static_cast<std::uint32_t>(stands[i]) << (6 + 2 * i);
     }
-    std::vector<std::string>& v = insert.values;
+    std::vector<std::string_view>& v = insert.values;
     if (shape == insert.shape) {
         std::size_t n = 0;
         for (std::size_t i = 0; i < count; ++i)
-            if (stands[i] == Stands::Marker) v[n++].assign(items[i].value);
+            if (stands[i] == Stands::Marker) v[n++] = items[i].value;
         return false;
     }
     v.clear();

@@ -17,7 +17,9 @@ const char* Param2Probe(GatewayKind gatewayKind);
 
 struct GatewayInsert {
     std::string sql;
-    std::vector<std::string> values;  // one for each '?', in order
+    // one for each '?', in order: views of the values BuildInsert was given,
+    // read while those still stand
+    std::vector<std::string_view> values;
     std::uint32_t shape = 0;          // what `sql` was built for: dialect, and which values are bound
 
     // The statement and its values, for the log file.
@@ -28,7 +30,7 @@ struct GatewayInsert {
 // value is empty, the current-time word of the dialect for the date
 // "sysdate", otherwise a marker whose value is appended to `values`.
 std::string_view SqlValue(std::string_view value, std::string_view kind, GatewayKind gatewayKind,
-                          std::vector<std::string>& values);
+                          std::vector<std::string_view>& values);
 
 // `beginTime` and `endTime` are "yyyy-mm-dd hh:mm:ss" or the word "sysdate".
 // Phone, send id and XTBS are trimmed here; the message text goes as it is.

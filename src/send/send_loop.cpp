@@ -235,10 +235,17 @@ TSendThread::Handled TSendThread::HandleRow(const Row& row, int allowance, int& 
         GiveBack(row);
         return Handled::GivenBack;
     }
-    const std::string begin = row.begin.empty() ? std::string("sysdate") : row.begin + " 00:00:00";
-    const std::string end = row.end.empty() ? DefaultEnd() : row.end + " 23:59:59";
+    // made in buffers kept from row to row
+    if (row.begin.empty())
+        begin_ = "sysdate";
+    else
+        begin_.assign(row.begin).append(" 00:00:00");
+    if (row.end.empty())
+        end_ = DefaultEnd();
+    else
+        end_.assign(row.end).append(" 23:59:59");
     for (int order = 1; order <= static_cast<int>(parts_.size()); ++order)
-        SendPart(row, order, partCount, begin, end, sentThisCycle);
+        SendPart(row, order, partCount, begin_, end_, sentThisCycle);
     return Handled::Sent;
 }
 
@@ -337,7 +344,7 @@ bool TSendThread::InsertPart(const Row& row, const std::string& text, const std:
         insertQuery_.Close();
         if (reshaped) insertQuery_.SetSql(insert_.sql);
         insertQuery_.ClearParams();
-        for (const std::string& value : insert_.values) insertQuery_.AddParam(value);
+        for (const std::string_view value : insert_.values) insertQuery_.AddParam(value);
         insertQuery_.ExecSQLNoCount();
         SentCount.fetch_add(1);
         return true;

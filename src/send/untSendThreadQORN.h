@@ -141,6 +141,7 @@ class TSendThread : public os::Thread {
     std::vector<Row> batch_;  // the batch's rows first; all keep their buffers for the next
     std::string field_;       // a field's text on its way to a row
     std::vector<std::string> parts_;
+    std::string begin_, end_;  // the row's validity, as the gateway row takes it
     TSMSInfo smsInfo_;
     int signLength_ = 0;
     bool hasParam2_ = false;

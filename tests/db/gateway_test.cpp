@@ -69,7 +69,7 @@ TEST(Gateway, ModuleStatementsRunInEveryFlavour) {
                         f.oracle ? "sysdate" : "2012-06-28 00:00:00", "2012-07-28 23:59:59", "x");
         q.SetSql(insert.sql);
         q.ClearParams();
-        for (const std::string& v : insert.values) q.AddParam(v);
+        for (const std::string_view v : insert.values) q.AddParam(v);
         EXPECT_EQ(1, q.ExecSQL());
         q.SetSql("select msg, fix_endtime from tb_queue where sid = ?");
         q.ClearParams();

@@ -67,7 +67,7 @@ class GatewayInsertStand : public ::testing::TestWithParam<Gateway> {
     void Insert(const GatewayInsert& ins) {
         ado::Query q(conn_);
         q.SetSql(ins.sql);
-        for (const std::string& v : ins.values) q.AddParam(v);
+        for (const std::string_view v : ins.values) q.AddParam(v);
         ASSERT_EQ(1, q.ExecSQL()) << ins.Describe();
     }
     std::unique_ptr<test::StandDatabase> gateway_;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "send/gateway_insert.h"
@@ -34,7 +35,7 @@ TEST(GatewayInsert, EveryDialectWithAndWithoutParam2) {
             GatewayInsert ins = BuildInsert(d.kind, param2, " 13512345678 ", "a'b", " SP01 ", "12345",
                                             "2012-06-28 00:00:00", "2012-07-28 23:59:59", " x1 ");
             std::string list = std::string("?, ?, ?, ?, ") + d.now + ", " + d.date + ", " + d.date;
-            std::vector<std::string> values = {
+            std::vector<std::string_view> values = {
                 "13512345678", "a'b", "SP01", "12345", "2012-06-28 00:00:00", "2012-07-28 23:59:59"};
             if (param2) {
                 list += ", ?";
@@ -53,7 +54,7 @@ TEST(GatewayInsert, ValidityStartOfSysdateIsTheCurrentTime) {
             BuildInsert(d.kind, false, "135", "m", "id", "1", "sysdate", "2012-07-28 23:59:59", "");
         EXPECT_EQ(kHead7 + "?, ?, ?, ?, " + d.now + ", " + d.now + ", " + d.date + ")", ins.sql)
             << static_cast<int>(d.kind);
-        EXPECT_EQ((std::vector<std::string>{"135", "m", "id", "1", "2012-07-28 23:59:59"}), ins.values);
+        EXPECT_EQ((std::vector<std::string_view>{"135", "m", "id", "1", "2012-07-28 23:59:59"}), ins.values);
     }
 }
 
@@ -64,7 +65,7 @@ TEST(GatewayInsert, EmptyValuesAreNull) {
         const char* sendId;
         const char* xtbs;
         const char* list;
-        std::vector<std::string> values;
+        std::vector<std::string_view> values;
     } cases[] = {
         {"empty SendId", false, "", "x", "?, ?, null, ?, sysdate, sysdate, sysdate", {"135", "m", "7"}},
         {"blank SendId", false, "  \t", "x", "?, ?, null, ?, sysdate, sysdate, sysdate", {"135", "m", "7"}},
@@ -128,9 +129,9 @@ TEST(GatewayInsert, SqlValueKinds) {
         {"2012-06-28 00:00:00", "date", GatewayKind::SqlServer, "?", true},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> values{"before"};
+        std::vector<std::string_view> values{"before"};
         EXPECT_EQ(c.sql, SqlValue(c.value, c.kind, c.gateway, values)) << c.value << "/" << c.kind;
-        std::vector<std::string> expected{"before"};
+        std::vector<std::string_view> expected{"before"};
         if (c.bound) expected.push_back(c.value);
         EXPECT_EQ(expected, values) << c.value << "/" << c.kind;
     }
