@@ -131,7 +131,8 @@ struct Slot {
             return;
         }
         // the usual case, which nothing refuses: inline, as it comes for most parameters
-        if (ready && type == declared && !null && std::string_view(text) == value) return;  // bound as it stands
+        if (ready && type == declared && !null && std::string_view(text) == value)
+            return;  // bound as it stands
         ready = false;
         type = declared;
         null = false;
@@ -271,11 +272,11 @@ struct Statement {
     std::vector<Column> columns;        // of the first result set, described once per preparation
     bool distinctNames = false;         // no two of them share a name, whatever its case
     bool described = false;
-    bool executed = false;      // since the cursor was last closed
-    bool procedure = false;     // a call, whose result sets may differ from one call to the next
-    SQLSMALLINT shape = -1;     // a statement's first result set's column count, once known
+    bool executed = false;        // since the cursor was last closed
+    bool procedure = false;       // a call, whose result sets may differ from one call to the next
+    SQLSMALLINT shape = -1;       // a statement's first result set's column count, once known
     signed char resultless = -1;  // a statement without rows or further results: -1 unknown, 0 no, 1 yes
-    std::uint64_t fetches = 0;  // rows fetched on the handle, in all its result sets
+    std::uint64_t fetches = 0;    // rows fetched on the handle, in all its result sets
 
     explicit Statement(std::shared_ptr<Core> c);
     ~Statement();

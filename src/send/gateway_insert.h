@@ -20,7 +20,7 @@ struct GatewayInsert {
     // one for each '?', in order: views of the values BuildInsert was given,
     // read while those still stand
     std::vector<std::string_view> values;
-    std::uint32_t shape = 0;          // what `sql` was built for: dialect, and which values are bound
+    std::uint32_t shape = 0;  // what `sql` was built for: dialect, and which values are bound
 
     // The statement and its values, for the log file.
     std::string Describe() const;

@@ -204,8 +204,9 @@ TEST_F(AdoLayer, OnePreparedStatementWritesExactlyTheRowsGiven) {
 // A text given again as it was stays bound where it stands; each row still
 // gets its own value, a NULL or an empty text in between included.
 TEST_F(AdoLayer, ATextGivenAgainGoesAgain) {
-    const std::optional<std::string> texts[] = {"a", "a", "b", "b", std::nullopt, "", "", std::nullopt, std::nullopt,
-                                                "", "b", GBK("中文"), GBK("中文"), "a"};
+    const std::optional<std::string> texts[] = {"a", "a",         "b",          "b",          std::nullopt,
+                                                "",  "",          std::nullopt, std::nullopt, "",
+                                                "b", GBK("中文"), GBK("中文"),  "a"};
     Query insert(conn_);
     insert.SetSql("insert into t_text (id, c_text) values (?, ?)");
     for (std::size_t i = 0; i < std::size(texts); ++i) {
