@@ -3,13 +3,12 @@
 #include "os/lock.h"
 #include "support/private_name.h"
 #include "support/send_pipe.h"
+#include "support/temp_dir.h"
 
 #include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace veldar::test {
 
@@ -134,14 +133,7 @@ bool SendSideTest::WaitFor(const std::function<bool()>& done, std::chrono::secon
 }
 
 std::string SendSideTest::LogText() const {
-    std::string all;
-    for (const auto& entry : std::filesystem::directory_iterator(logDir_)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        all += os::Cp936ToUtf8(s.str());
-    }
-    return all;
+    return os::Cp936ToUtf8(testing::ReadLogFolder(logDir_));
 }
 
 }  // namespace veldar::test

@@ -71,7 +71,7 @@ class DialogTest : public ::testing::Test {
         if (!records_) records_ = std::make_unique<host_tool::HostRecords>(settings_);
         return records_->Context();
     }
-    std::string LogFile() const { return testing::ReadFile(dir_.File("log/SmsService.log")); }
+    std::string LogFile() const { return testing::ReadLogFolder(dir_.File("log")); }
 
     // The boxes shown so far, as "caption|text" in UTF-8, and forgets them.
     std::vector<std::string> TakeBoxes() {

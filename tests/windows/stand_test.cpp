@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 #include "os/odbc.h"
 #include "os/text.h"
 #include "support/platform.h"
+#include "support/temp_dir.h"
 #include "veldar/exports.h"
 
 namespace veldar {
@@ -173,10 +173,7 @@ class DllHost {
     F Find(const char* name) const {
         return dll_->Find<F>(name);
     }
-    std::string LogText() const {
-        std::ifstream in(dir_ / "log" / "SmsService.log", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string LogText() const { return testing::ReadLogFolder(dir_ / "log"); }
 
   private:
     static host_tool::HostSettings Settings(const std::string& platformConn,

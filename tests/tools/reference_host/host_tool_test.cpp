@@ -152,18 +152,21 @@ TEST(HostProgram, ChineseFoldersAreTheFoldersOfThoseNames) {
         << "[Log]\nDirectory=" << dir.string() << "/" << veldar::os::Utf8ToCp936("日志") << "\n";
     int status = -1;
     const std::string shown = RunProgram("VELDAR_CONFIG_DIR='" + config.string() +
-                                             "' NO_COLOR=1 '" VELDAR_HOST_PROGRAM "' --module '" VELDAR_MODULE_PATH
-                                             "' --settings '" + (dir / "host.ini").string() + "' pipes",
+                                             "' NO_COLOR=1 '" VELDAR_HOST_PROGRAM
+                                             "' --module '" VELDAR_MODULE_PATH "' --settings '" +
+                                             (dir / "host.ini").string() + "' pipes",
                                          status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(shown, "7,主通道\n");
     std::set<fs::path> names;
     for (auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename());
     EXPECT_EQ(names, (std::set<fs::path>{fs::path(u8"配置"), fs::path(u8"日志"), "host.ini"}));
+    // one file, or two when the run crossed midnight and the day's file was archived
     int files = 0;
     for (auto& e : fs::directory_iterator(dir / fs::path(u8"日志")))
         files += e.path().filename().string().rfind("SmsService", 0) == 0;
-    EXPECT_EQ(files, 1);
+    EXPECT_GE(files, 1);
+    EXPECT_LE(files, 2);
     fs::remove_all(dir);
 }
 
