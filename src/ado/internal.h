@@ -305,6 +305,9 @@ struct Statement {
 
   private:
     void Prepare(const std::string& sql);
+    // Forgets the prepared text and all that was learned of it: its columns,
+    // its shape, whether it answers anything.
+    void ForgetText();
     void Bind(Binder& binder);
     std::uint64_t boundPreparation = 0;
     size_t boundCount = 0;

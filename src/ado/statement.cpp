@@ -140,10 +140,14 @@ void Statement::Free() {
         SQLFreeHandle(SQL_HANDLE_STMT, handle);
         handle = nullptr;
     }
+    ForgetText();
+    executed = false;
+}
+
+void Statement::ForgetText() {
     prepared.clear();
     columns.clear();
     described = false;
-    executed = false;
     shape = -1;
     resultless = -1;
 }
@@ -170,12 +174,8 @@ void Statement::Unbind() {
 }
 
 void Statement::Prepare(const std::string& sql) {
-    prepared.clear();
     Unbind();
-    columns.clear();
-    described = false;
-    shape = -1;
-    resultless = -1;
+    ForgetText();
     SQLFreeStmt(handle, SQL_RESET_PARAMS);
     if (!Ok(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS)))
         Fail("SQLPrepare");
@@ -252,11 +252,7 @@ SQLRETURN Statement::Execute(const StatementText& sql, Binder& binder) {
         if (!handle) {
             Check(SQLAllocHandle(SQL_HANDLE_STMT, core->dbc, &handle), SQL_HANDLE_DBC, core->dbc,
                   "SQLAllocHandle");
-            prepared.clear();
-            columns.clear();
-            described = false;
-            shape = -1;
-            resultless = -1;
+            ForgetText();
         } else {
             CloseCursor();
         }

@@ -198,9 +198,6 @@ TEST_F(AdoLayer, OnePreparedStatementWritesExactlyTheRowsGiven) {
     EXPECT_EQ(24, q.FieldByName("n").AsInt64());
 }
 
-// A statement used again after the server killed its session: the use that
-// meets the dead session reports a lost connection, and once the connection
-// is reopened the same objects run again, prepared anew without being told.
 // A text given again as it was stays bound where it stands; each row still
 // gets its own value, a NULL or an empty text in between included.
 TEST_F(AdoLayer, ATextGivenAgainGoesAgain) {
@@ -269,6 +266,9 @@ TEST_F(AdoLayer, StatementsWithAndWithoutRowsFollowEachOtherInOneQuery) {
     EXPECT_EQ(5, Count());
 }
 
+// A statement used again after the server killed its session: the use that
+// meets the dead session reports a lost connection, and once the connection
+// is reopened the same objects run again, prepared anew without being told.
 TEST_F(AdoLayer, StatementsRunAgainAfterTheirSessionWasKilledAndTheConnectionReopened) {
     Query q(conn_);
     q.SetSql("select ? + 1 as n");
